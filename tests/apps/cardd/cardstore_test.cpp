@@ -1,0 +1,231 @@
+#include "cardstore.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace qiantai::cardd;
+
+namespace {
+
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        location_.database = dir_.filePath(QStringLiteral("cards.sqlite"));
+        store_ = std::make_unique<CardStore>(location_);
+        QString error;
+        ASSERT_TRUE(store_->initialise(&error)) << error.toStdString();
+        ASSERT_TRUE(store_->putDemoData(HashCost::Minimum, &error)) << error.toStdString();
+    }
+
+    static Charge Member(const QString& document, qint64 fen)
+    {
+        return {document, QStringLiteral("0101"), QStringLiteral("8800000001"), QStringLiteral("M00000001"),
+                fen,      QStringLiteral("0012"), QStringLiteral("cashier"),    QString()};
+    }
+    static Charge MemberOf(const QString& cardNo, const QString& account, qint64 fen)
+    {
+        Charge c = Member(QStringLiteral("D1"), fen);
+        c.cardNo = cardNo;
+        c.memberAccount = account;
+        return c;
+    }
+    static Charge Certificate(const QString& document, const QString& number)
+    {
+        return {document,
+                QStringLiteral("0101"),
+                number,
+                QString(),
+                0,
+                QStringLiteral("0012"),
+                QStringLiteral("cashier"),
+                QString()};
+    }
+    qint64 balance()
+    {
+        MemberCard card;
+        QString error;
+        EXPECT_TRUE(store_->readMember(QStringLiteral("8800000001"), &card, &error)) << error.toStdString();
+        return card.balanceFen;
+    }
+    qint64 journal(const QString& cardNo)
+    {
+        QString error;
+        return store_->journalCount(cardNo, &error);
+    }
+
+    QTemporaryDir dir_;
+    StoreLocation location_;
+    std::unique_ptr<CardStore> store_;
+};
+
+} // namespace
+
+TEST_F(Store, DemoCardsAndPasswordsAreHashed)
+{
+    MemberAnswer a = store_->queryMember(QStringLiteral("8800000001"), "123456");
+    ASSERT_EQ(a.outcome, Outcome::Done) << a.message.toStdString();
+    EXPECT_EQ(a.card.balanceFen, 50000);
+    EXPECT_EQ(a.card.points, 1200);
+    EXPECT_EQ(store_->queryMember(QStringLiteral("8800000001"), "123456 ").outcome, Outcome::Refused);
+    EXPECT_EQ(store_->queryMember(QStringLiteral("8800000009"), "123456").outcome, Outcome::Refused);
+    a = store_->queryMember(QStringLiteral("8800000003"), "111111");
+    EXPECT_EQ(a.outcome, Outcome::Refused);
+    EXPECT_EQ(a.message, QString::fromUtf8("会员卡已冻结"));
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        db.setDatabaseName(location_.database);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT password_hash FROM member_card")));
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            EXPECT_TRUE(q.value(0).toString().startsWith(QStringLiteral("$argon2id$")));
+            EXPECT_FALSE(q.value(0).toString().contains(QStringLiteral("123456")));
+        }
+        EXPECT_GT(rows, 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+}
+
+TEST_F(Store, MemberChargeRefusalsChangeNothing)
+{
+    const struct {
+        const char* name;
+        Charge charge;
+        QString refusal;
+    } cases[] = {
+        {"over the balance", Member(QStringLiteral("D1"), 50001),
+         QString::fromUtf8("会员卡余额不足,余额500.00元")},
+        {"zero", Member(QStringLiteral("D1"), 0), QString::fromUtf8("支付金额无效")},
+        {"wrong account", MemberOf(QStringLiteral("8800000001"), QStringLiteral("M2"), 100),
+         QString::fromUtf8("会员帐号与卡号不符")},
+        {"unknown card", MemberOf(QStringLiteral("8800000099"), QStringLiteral("M1"), 100),
+         QString::fromUtf8("会员卡不存在")},
+        {"frozen card", MemberOf(QStringLiteral("8800000003"), QStringLiteral("M00000003"), 100),
+         QString::fromUtf8("会员卡已冻结")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChargeAnswer a = store_->chargeMember(c.charge);
+        EXPECT_EQ(a.outcome, Outcome::Refused);
+        EXPECT_EQ(a.message, c.refusal);
+    }
+    EXPECT_EQ(balance(), 50000);
+    EXPECT_EQ(journal(QStringLiteral("8800000001")), 0);
+}
+
+TEST_F(Store, TheSameMemberChargeIsAppliedOnce)
+{
+    const ChargeAnswer first = store_->chargeMember(Member(QStringLiteral("D1"), 12000));
+    ASSERT_EQ(first.outcome, Outcome::Done) << first.message.toStdString();
+    const ChargeAnswer again = store_->chargeMember(Member(QStringLiteral("D1"), 12000));
+    ASSERT_EQ(again.outcome, Outcome::Done);
+    EXPECT_TRUE(again.replayed);
+    EXPECT_EQ(again.journalId, first.journalId);
+    // Another document, or another amount, is another charge.
+    EXPECT_EQ(store_->chargeMember(Member(QStringLiteral("D2"), 12000)).outcome, Outcome::Done);
+    EXPECT_EQ(store_->chargeMember(Member(QStringLiteral("D1"), 1000)).outcome, Outcome::Done);
+    EXPECT_EQ(balance(), 50000 - 12000 - 12000 - 1000);
+    EXPECT_EQ(journal(QStringLiteral("8800000001")), 3);
+}
+
+TEST_F(Store, RacingChargesCannotOverdraw)
+{
+    // 500.00 on the card; each round, several threads each try to take 300.00
+    // for their own document: exactly one wins.
+    for (int round = 0; round < 5; ++round) {
+        QString error;
+        MemberCard card{QStringLiteral("8800000001"), QStringLiteral("M00000001"), 50000, 0,
+                        QStringLiteral("active")};
+        ASSERT_TRUE(store_->putMemberCard(card, "123456", HashCost::Minimum, &error)) << error.toStdString();
+        std::atomic<int> done{0}, refused{0}, failed{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                const ChargeAnswer a =
+                    store_->chargeMember(Member(QStringLiteral("R%1-%2").arg(round).arg(t), 30000));
+                (a.outcome == Outcome::Done ? done : a.outcome == Outcome::Refused ? refused : failed)++;
+            });
+        }
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(refused, 3);
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(balance(), 20000);
+    }
+    EXPECT_EQ(journal(QStringLiteral("8800000001")), 5);
+}
+
+TEST_F(Store, ACertificateIsUsedOnce)
+{
+    CertificateAnswer q = store_->queryCertificate(QStringLiteral("7700000003"));
+    ASSERT_EQ(q.outcome, Outcome::Done);
+    EXPECT_EQ(q.certificate.faceValueFen, 10000);
+    EXPECT_EQ(q.certificate.deductionFen, 2000);
+
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            if (store_
+                    ->chargeCertificate(
+                        Certificate(QStringLiteral("W%1").arg(t), QStringLiteral("7700000003")))
+                    .outcome == Outcome::Done)
+                ++done;
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(journal(QStringLiteral("7700000003")), 1);
+    EXPECT_EQ(store_->queryCertificate(QStringLiteral("7700000003")).message,
+              QString::fromUtf8("福利证已使用"));
+
+    // The winning document asking again is told it is done, without a second row.
+    ASSERT_EQ(
+        store_->chargeCertificate(Certificate(QStringLiteral("W9"), QStringLiteral("7700000001"))).outcome,
+        Outcome::Done);
+    const ChargeAnswer again =
+        store_->chargeCertificate(Certificate(QStringLiteral("W9"), QStringLiteral("7700000001")));
+    EXPECT_EQ(again.outcome, Outcome::Done);
+    EXPECT_TRUE(again.replayed);
+    EXPECT_EQ(journal(QStringLiteral("7700000001")), 1);
+
+    EXPECT_EQ(
+        store_->chargeCertificate(Certificate(QStringLiteral("W9"), QStringLiteral("7700000004"))).message,
+        QString::fromUtf8("福利证已作废"));
+    EXPECT_EQ(
+        store_->chargeCertificate(Certificate(QStringLiteral("W9"), QStringLiteral("7799999999"))).message,
+        QString::fromUtf8("福利证不存在"));
+}
+
+TEST(ParseStoreLocation, FileOrPostgresUrl)
+{
+    StoreLocation l;
+    QString error;
+    ASSERT_TRUE(ParseStoreLocation(QStringLiteral("cards.sqlite"), &l, &error));
+    EXPECT_EQ(l.driver, QStringLiteral("QSQLITE"));
+    EXPECT_EQ(l.database, QStringLiteral("cards.sqlite"));
+    ASSERT_TRUE(
+        ParseStoreLocation(QStringLiteral("postgresql://card:secret@db.local:5433/cards"), &l, &error));
+    EXPECT_EQ(l.driver, QStringLiteral("QPSQL"));
+    EXPECT_EQ(l.database, QStringLiteral("cards"));
+    EXPECT_EQ(l.host, QStringLiteral("db.local"));
+    EXPECT_EQ(l.port, 5433);
+    EXPECT_EQ(l.user, QStringLiteral("card"));
+    EXPECT_EQ(l.password, QStringLiteral("secret"));
+    EXPECT_FALSE(ParseStoreLocation(QStringLiteral("postgresql://db.local/"), &l, &error));
+    EXPECT_FALSE(ParseStoreLocation(QString(), &l, &error));
+}
