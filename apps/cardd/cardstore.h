@@ -19,7 +19,7 @@ struct StoreLocation {
 };
 
 // A file path (SQLite) or postgresql://user:password@host:port/database.
-bool ParseStoreLocation(const QString& spec, StoreLocation* location, QString* error);
+bool ParseStoreLocation(const QString& text, StoreLocation* location, QString* error);
 
 struct MemberCard {
     QString cardNo;
