@@ -66,9 +66,11 @@ private:
 // An HTTP server on loopback that answers every call with `body`.
 class CannedServer {
 public:
-    explicit CannedServer(std::string body)
+    explicit CannedServer(std::string body, int status = 200)
     {
-        server_.Post("/rpc", [body](const httplib::Request&, httplib::Response& r) {
+        server_.Post("/rpc", [this, body, status](const httplib::Request& request, httplib::Response& r) {
+            authorization = request.get_header_value("Authorization");
+            r.status = status;
             r.set_content(body, "application/json");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -80,6 +82,8 @@ public:
         thread_.join();
     }
     int port() const { return port_; }
+
+    std::string authorization; // of the last request
 
 private:
     httplib::Server server_;
@@ -285,6 +289,22 @@ TEST(FrontEndClientAnswers, MalformedAnswersAreBadAnswersWithTheirReason)
         CardFrontEndClient(Loopback(refusal.port())).payByCard({}, QStringLiteral("p"), QString());
     EXPECT_EQ(r.status, CardFrontEndStatus::Refused);
     EXPECT_EQ(r.refusal.toList().size(), 2);
+}
+
+TEST(FrontEndClientConnection, ATillSendsItsKeyAndARefusedKeyIsNotAnUnknownOutcome)
+{
+    CannedServer server(R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})");
+    CardFrontEndSettings s = Loopback(server.port());
+    s.tillKey = QStringLiteral("0123456789abcdef0002");
+    EXPECT_EQ(CardFrontEndClient(s).payByCard({}, QStringLiteral("p"), QString()).status,
+              CardFrontEndStatus::Ok);
+    EXPECT_EQ(server.authorization, "Bearer 0123456789abcdef0002");
+
+    CannedServer refusing("", 401);
+    const CardFrontEndResult r =
+        CardFrontEndClient(Loopback(refusing.port())).payByCard({}, QStringLiteral("p"), QString());
+    EXPECT_EQ(r.status, CardFrontEndStatus::ConnectionFailed);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("TillKey"))) << r.error.toStdString();
 }
 
 TEST(FrontEndClientConnection, ARefusedConnectionFailsAndASilentServerLeavesTheOutcomeUnknown)
