@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <mutex>
+
 namespace qiantai::cardd {
 
 struct StoreLocation {
@@ -16,6 +18,10 @@ struct StoreLocation {
     int port = -1;
     QString user;
     QString password;
+    // The longest a call waits for a lock or a statement: well below the
+    // till's read time-out, so that a busy database is a refusal the till
+    // hears rather than a charge committed after the till gave up.
+    int waitMs = 2000;
 };
 
 // A file path (SQLite) or postgresql://user:password@host:port/database.
@@ -27,6 +33,12 @@ struct MemberCard {
     qint64 balanceFen = 0;
     qint64 points = 0;
     QString status; // "active", "frozen", "lost"
+};
+
+// Wrong passwords before a card locks, and for how long it stays locked.
+struct LockPolicy {
+    int attempts = 5;
+    int minutes = 15;
 };
 
 struct Certificate {
@@ -60,40 +72,84 @@ struct Charge {
     QString cashierCode;
     QString cashierName;
     QString stationNo;
+    QString paymentId; // made by the till once per payment; repeats key on it
+    QString till;      // who asked, as the server knows the caller
 };
 
 struct ChargeAnswer {
     Outcome outcome = Outcome::Failed;
     QString message;
     qint64 journalId = 0;
-    bool replayed = false; // the same request was charged before: not again
+    bool replayed = false; // the same payment was charged before: not again
+};
+
+// What became of a payment id.
+enum class PaymentState {
+    None,     // never charged; the id is closed and can no longer charge
+    Done,     // charged
+    Reversed, // charged and given back
+};
+
+struct StatusAnswer {
+    Outcome outcome = Outcome::Failed;
+    QString message;
+    bool known = false; // the id has a journal row (a charge or a closed id)
+    PaymentState state = PaymentState::None;
+    qint64 journalId = 0;
+    qint64 amountFen = 0;
 };
 
 class CardStore {
 public:
     explicit CardStore(StoreLocation location);
 
-    // Creates the tables when missing.
+    // Creates the tables when missing; a new SQLite file is readable by its
+    // owner only.
     bool initialise(QString* error);
+    // Whether any charge was ever journalled; -1 on failure.
+    int hasJournal(QString* error);
+    // Deletes every card, certificate and journal row.
+    bool eraseAll(QString* error);
 
     bool putMemberCard(const MemberCard& card, const std::string& password, HashCost cost, QString* error);
     bool putCertificate(const Certificate& certificate, QString* error);
     // The demo cards and certificates, reset to their first state.
     bool putDemoData(HashCost cost, QString* error);
 
-    MemberAnswer queryMember(const QString& cardNo, const std::string& password);
+    // An unknown card and a wrong password give the same refusal after the
+    // same work; a locked, frozen or lost card is refused before its password
+    // is checked, and `policy.attempts` wrong ones lock it.
+    MemberAnswer queryMember(const QString& cardNo, const std::string& password,
+                             const LockPolicy& policy = LockPolicy());
     CertificateAnswer queryCertificate(const QString& certificateNo);
     // Debits a member card; never below zero, never twice for one request.
     ChargeAnswer chargeMember(const Charge& charge);
     // Uses a certificate up; never twice.
     ChargeAnswer chargeCertificate(const Charge& charge);
+    // The outcome of a payment id. `close`: an id never charged is closed
+    // for good, so that no charge under it can commit afterwards.
+    StatusAnswer paymentStatus(const QString& paymentId, bool close = true);
+    // Gives a charge back (balance or certificate); a repeat is done once.
+    ChargeAnswer reverseCharge(const QString& paymentId, const QString& till);
+
+    // Cost of the hash that an unknown card's password is checked against,
+    // the same as the cards' own.
+    void setPasswordCost(HashCost cost) { passwordCost_ = cost; }
 
     // For inspection: balance and journal rows.
     bool readMember(const QString& cardNo, MemberCard* card, QString* error);
     qint64 journalCount(const QString& cardNo, QString* error);
 
 private:
+    const std::string& unknownCardHash();
+
     StoreLocation location_;
+    HashCost passwordCost_ = HashCost::Interactive;
+    std::mutex unknownCardHashMutex_;
+    std::string unknownCardHash_;
 };
+
+// The refusal for an unknown card and for a wrong password alike.
+QString CardOrPasswordRefusal();
 
 } // namespace qiantai::cardd

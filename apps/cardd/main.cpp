@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,50 @@
 #include <thread>
 
 using namespace qiantai::cardd;
+
+namespace {
+
+// A whole number option from `low` up; false (with the reason printed) when
+// it is not one.
+bool NumberOption(const QCommandLineParser& parser, const QCommandLineOption& option, int low, int* out)
+{
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < low) {
+        std::fprintf(stderr, "qiantai-cardd: --%s wants a whole number from %d\n",
+                     qPrintable(option.names().first()), low);
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+// The PostgreSQL password: never on the command line (where every user of
+// the machine can read it), but from a file or the environment.
+bool DatabasePassword(const QCommandLineParser& parser, const QCommandLineOption& file,
+                      StoreLocation* location)
+{
+    if (location->driver != QLatin1String("QPSQL"))
+        return true;
+    if (!location->password.isEmpty()) {
+        std::fprintf(stderr, "qiantai-cardd: put the database password in --db-password-file or "
+                             "QIANTAI_CARDD_DB_PASSWORD, not in the URL\n");
+        return false;
+    }
+    if (parser.isSet(file)) {
+        QFile f(parser.value(file));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "qiantai-cardd: cannot read %s\n", qPrintable(f.fileName()));
+            return false;
+        }
+        location->password = QString::fromUtf8(f.readLine()).trimmed();
+        return true;
+    }
+    location->password = qEnvironmentVariable("QIANTAI_CARDD_DB_PASSWORD");
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,18 +73,52 @@ int main(int argc, char** argv)
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Port to listen on (0: any free port)."),
                                   QStringLiteral("port"), QStringLiteral("8529"));
-    const QCommandLineOption db(
-        QStringLiteral("db"),
-        QStringLiteral("SQLite file, or postgresql://user:password@host:port/database."),
-        QStringLiteral("database"), QStringLiteral("qiantai-cardd.sqlite"));
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("SQLite file (created readable by its owner only), or "
+                                               "postgresql://user@host:port/database."),
+                                QStringLiteral("database"), QStringLiteral("qiantai-cardd.sqlite"));
+    const QCommandLineOption passwordFile(
+        QStringLiteral("db-password-file"),
+        QStringLiteral("File whose first line is the PostgreSQL password (else QIANTAI_CARDD_DB_PASSWORD, "
+                       "else libpq's own: PGPASSWORD, ~/.pgpass)."),
+        QStringLiteral("file"));
+    const QCommandLineOption wait(
+        QStringLiteral("db-wait-ms"),
+        QStringLiteral("Longest wait for a database lock or statement; keep it well below the tills' "
+                       "ReadTimeout."),
+        QStringLiteral("ms"), QStringLiteral("2000"));
     const QCommandLineOption demo(
         QStringLiteral("init-demo"),
-        QStringLiteral("Create (or reset) the demo cards and certificates, then exit."));
+        QStringLiteral("Create (or reset) the demo cards and certificates, then exit; refused on a database "
+                       "that has journalled charges unless --reset-all is given too."));
+    const QCommandLineOption resetAll(
+        QStringLiteral("reset-all"),
+        QStringLiteral("With --init-demo: delete every card, certificate and journal row first."));
+    const QCommandLineOption lockAttempts(QStringLiteral("lock-attempts"),
+                                          QStringLiteral("Wrong passwords that lock a member card."),
+                                          QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption lockMinutes(QStringLiteral("lock-minutes"),
+                                         QStringLiteral("How long a locked member card stays locked."),
+                                         QStringLiteral("minutes"), QStringLiteral("15"));
+    const QCommandLineOption queryRate(
+        QStringLiteral("queries-per-minute"),
+        QStringLiteral("Card and certificate queries one till may make per minute (0: no limit)."),
+        QStringLiteral("n"), QStringLiteral("30"));
+    const QCommandLineOption tokenSeconds(
+        QStringLiteral("token-seconds"),
+        QStringLiteral("How long a query's proof of the password stays good for a charge."),
+        QStringLiteral("seconds"), QStringLiteral("300"));
     const QCommandLineOption cert(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate: serve HTTPS."),
                                   QStringLiteral("file"));
+    const QCommandLineOption tills(
+        QStringLiteral("till-keys"),
+        QStringLiteral("File of \"till-name key\" lines: serve only tills that send one of the keys "
+                       "([CardFrontEnd] TillKey); the journal records the till's name."),
+        QStringLiteral("file"));
     const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("PEM private key of --tls-cert."),
                                  QStringLiteral("file"));
-    parser.addOptions({listen, port, db, demo, cert, key});
+    parser.addOptions({listen, port, db, passwordFile, wait, demo, resetAll, lockAttempts, lockMinutes,
+                       queryRate, tokenSeconds, tills, cert, key});
     parser.process(app);
 
     StoreLocation location;
@@ -48,12 +127,35 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qiantai-cardd: %s\n", qPrintable(error));
         return 2;
     }
+    ServiceSettings settings;
+    if (!DatabasePassword(parser, passwordFile, &location) ||
+        !NumberOption(parser, wait, 1, &location.waitMs) ||
+        !NumberOption(parser, lockAttempts, 1, &settings.lock.attempts) ||
+        !NumberOption(parser, lockMinutes, 0, &settings.lock.minutes) ||
+        !NumberOption(parser, queryRate, 0, &settings.queriesPerMinute) ||
+        !NumberOption(parser, tokenSeconds, 1, &settings.tokenSeconds))
+        return 2;
     CardStore store(location);
     if (!store.initialise(&error)) {
         std::fprintf(stderr, "qiantai-cardd: database: %s\n", qPrintable(error));
         return 1;
     }
     if (parser.isSet(demo)) {
+        const int journalled = store.hasJournal(&error);
+        if (journalled < 0) {
+            std::fprintf(stderr, "qiantai-cardd: database: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (journalled > 0 && !parser.isSet(resetAll)) {
+            std::fprintf(stderr,
+                         "qiantai-cardd: the database has journalled charges; --init-demo would reset "
+                         "balances under them. Add --reset-all to delete everything first.\n");
+            return 1;
+        }
+        if (parser.isSet(resetAll) && !store.eraseAll(&error)) {
+            std::fprintf(stderr, "qiantai-cardd: database: %s\n", qPrintable(error));
+            return 1;
+        }
         if (!store.putDemoData(HashCost::Interactive, &error)) {
             std::fprintf(stderr, "qiantai-cardd: demo data: %s\n", qPrintable(error));
             return 1;
@@ -76,8 +178,16 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    CardService service(store);
+    CardService service(store, settings);
     CardServer server(CardMethods(service));
+    if (parser.isSet(tills)) {
+        TillKeys keys;
+        if (!keys.load(parser.value(tills), &error)) {
+            std::fprintf(stderr, "qiantai-cardd: %s\n", qPrintable(error));
+            return 2;
+        }
+        server.setTillKeys(std::move(keys));
+    }
     std::string bindError;
     const ServerTls tls{parser.value(cert).toStdString(), parser.value(key).toStdString()};
     if (!server.bind(parser.value(listen).toStdString(), portNumber, tls, &bindError)) {

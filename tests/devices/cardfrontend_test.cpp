@@ -1,8 +1,6 @@
 #include "devices/cardfrontend.h"
 
-#include "cardserver.h"
-#include "cardservice.h"
-#include "cardstore.h"
+#include "cardserverkit.h"
 
 #include <QTemporaryDir>
 
@@ -14,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace qiantai;
@@ -64,9 +64,11 @@ private:
 // An HTTP server on loopback that answers every call with `body`.
 class CannedServer {
 public:
-    explicit CannedServer(std::string body)
+    explicit CannedServer(std::string body, int status = 200)
     {
-        server_.Post("/rpc", [body](const httplib::Request&, httplib::Response& r) {
+        server_.Post("/rpc", [this, body, status](const httplib::Request& request, httplib::Response& r) {
+            authorization = request.get_header_value("Authorization");
+            r.status = status;
             r.set_content(body, "application/json");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -79,6 +81,8 @@ public:
     }
     int port() const { return port_; }
 
+    std::string authorization; // of the last request
+
 private:
     httplib::Server server_;
     std::thread thread_;
@@ -90,27 +94,31 @@ class FrontEndClient : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        StoreLocation location;
-        location.database = dir_.filePath(QStringLiteral("cards.sqlite"));
-        store_ = std::make_unique<CardStore>(location);
-        QString error;
-        ASSERT_TRUE(store_->initialise(&error)) << error.toStdString();
-        ASSERT_TRUE(store_->putDemoData(HashCost::Minimum, &error)) << error.toStdString();
-        service_ = std::make_unique<CardService>(*store_);
-        server_ = std::make_unique<CardServer>(CardMethods(*service_));
-        std::string bindError;
-        ASSERT_TRUE(server_->bind("127.0.0.1", 0, {}, &bindError)) << bindError;
-        thread_ = std::thread([this] { server_->run(); });
+        ASSERT_TRUE(cards_.ok) << cards_.error.toStdString();
+        service_ = std::make_unique<CardService>(*cards_.store);
+        RpcMethods methods = CardMethods(*service_);
+        // A charge whose answer comes late, after it committed.
+        const RpcMethod pay = methods["PayByCard"];
+        methods["PayByCard"] = RpcMethod(
+            [this, pay](const nlohmann::json& params, const CallContext& call) {
+                const nlohmann::json result = pay(params, call);
+                if (answerDelayMs_ > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs_.load()));
+                return result;
+            },
+            true);
+        server_ = std::make_unique<qiantai::test::RunningCardServer>(methods);
+        ASSERT_TRUE(server_->ok) << server_->error;
     }
-    void TearDown() override
-    {
-        server_->stop();
-        if (thread_.joinable())
-            thread_.join();
-    }
+    void TearDown() override { server_.reset(); }
 
     CardFrontEndClient client() { return CardFrontEndClient(Loopback(server_->port())); }
+    // The token of a password query of card 8800000001.
+    QString Token() { return client().queryCard(MemberQuery(QStringLiteral("123456"))).token; }
+    double Balance()
+    {
+        return client().queryCard(MemberQuery(QStringLiteral("123456"))).answer.value(1).toDouble();
+    }
 
     static QVariantList MemberQuery(const QString& password)
     {
@@ -131,11 +139,10 @@ protected:
                 QString()};
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<CardStore> store_;
+    qiantai::test::DemoCardStore cards_;
     std::unique_ptr<CardService> service_;
-    std::unique_ptr<CardServer> server_;
-    std::thread thread_;
+    std::unique_ptr<qiantai::test::RunningCardServer> server_;
+    std::atomic<int> answerDelayMs_{0};
 };
 
 } // namespace
@@ -161,9 +168,10 @@ TEST_F(FrontEndClient, RefusalsCarryTheFrontEndsText)
 {
     CardFrontEndResult r = client().queryCard(MemberQuery(QStringLiteral("12345")));
     EXPECT_EQ(r.status, CardFrontEndStatus::Refused);
-    EXPECT_EQ(r.refusal.toString(), QString::fromUtf8("会员卡密码错误"));
+    EXPECT_EQ(r.refusal.toString(), QString::fromUtf8("会员卡号或密码错误"));
 
-    r = client().payByCard(MemberPayment(QStringLiteral("0000000001"), 500.01));
+    r = client().payByCard(MemberPayment(QStringLiteral("0000000001"), 500.01), QStringLiteral("p1"),
+                           Token());
     EXPECT_EQ(r.status, CardFrontEndStatus::Refused);
     EXPECT_TRUE(r.refusal.toString().startsWith(QString::fromUtf8("会员卡余额不足")))
         << r.refusal.toString().toStdString();
@@ -171,15 +179,16 @@ TEST_F(FrontEndClient, RefusalsCarryTheFrontEndsText)
 
 TEST_F(FrontEndClient, PaysAndTheBalanceGoesDownOnce)
 {
-    CardFrontEndResult r = client().payByCard(MemberPayment(QStringLiteral("0000000001"), 120.5));
+    const QString token = Token();
+    ASSERT_FALSE(token.isEmpty());
+    CardFrontEndResult r =
+        client().payByCard(MemberPayment(QStringLiteral("0000000001"), 120.5), QStringLiteral("p1"), token);
     ASSERT_EQ(r.status, CardFrontEndStatus::Ok)
         << r.error.toStdString() << r.refusal.toString().toStdString();
-    // The same request again (a retry): done, not charged twice.
-    r = client().payByCard(MemberPayment(QStringLiteral("0000000001"), 120.5));
+    // The same payment again (a resend): done, not charged twice.
+    r = client().payByCard(MemberPayment(QStringLiteral("0000000001"), 120.5), QStringLiteral("p1"), token);
     ASSERT_EQ(r.status, CardFrontEndStatus::Ok);
-    r = client().queryCard(MemberQuery(QStringLiteral("123456")));
-    ASSERT_EQ(r.status, CardFrontEndStatus::Ok);
-    EXPECT_DOUBLE_EQ(r.answer.at(1).toDouble(), 379.5);
+    EXPECT_DOUBLE_EQ(Balance(), 379.5);
 
     const QVariantList certificate = {QStringLiteral("1"),
                                       QStringLiteral("0000000001"),
@@ -189,10 +198,41 @@ TEST_F(FrontEndClient, PaysAndTheBalanceGoesDownOnce)
                                       QStringLiteral("0012"),
                                       QString::fromUtf8("收银员"),
                                       QString()};
-    EXPECT_EQ(client().payByCard(certificate).status, CardFrontEndStatus::Ok);
+    const QString certificateToken =
+        client().queryCard({QStringLiteral("1"), QStringLiteral("7700000001"), QStringLiteral("0101")}).token;
+    EXPECT_EQ(client().payByCard(certificate, QStringLiteral("p2"), certificateToken).status,
+              CardFrontEndStatus::Ok);
     r = client().queryCard({QStringLiteral("1"), QStringLiteral("7700000001"), QStringLiteral("0101")});
     EXPECT_EQ(r.status, CardFrontEndStatus::Refused);
     EXPECT_EQ(r.refusal.toString(), QString::fromUtf8("福利证已使用"));
+}
+
+TEST_F(FrontEndClient, AChargeWhoseAnswerIsLostIsFoundByItsStatus)
+{
+    answerDelayMs_ = 600;
+    CardFrontEndSettings s = Loopback(server_->port());
+    s.readTimeoutMs = 200;
+    CardFrontEndClient impatient(s);
+    const CardFrontEndResult r = impatient.payByCard(MemberPayment(QStringLiteral("0000000001"), 3),
+                                                     QStringLiteral("late-1"), Token());
+    EXPECT_EQ(r.status, CardFrontEndStatus::OutcomeUnknown) << r.error.toStdString();
+    answerDelayMs_ = 0;
+    // The charge committed although its answer was lost: status tells so.
+    CardFrontEndResult status = client().paymentStatus(QStringLiteral("late-1"));
+    ASSERT_EQ(status.status, CardFrontEndStatus::Ok) << status.error.toStdString();
+    EXPECT_EQ(status.state, QStringLiteral("done"));
+    EXPECT_DOUBLE_EQ(Balance(), 497);
+    // An id the server never charged is "none", and closed.
+    status = client().paymentStatus(QStringLiteral("late-2"));
+    EXPECT_EQ(status.state, QStringLiteral("none"));
+    EXPECT_EQ(
+        client()
+            .payByCard(MemberPayment(QStringLiteral("0000000001"), 3), QStringLiteral("late-2"), Token())
+            .status,
+        CardFrontEndStatus::Refused);
+    // And a charge is given back.
+    EXPECT_EQ(client().reverseCharge(QStringLiteral("late-1")).status, CardFrontEndStatus::Ok);
+    EXPECT_DOUBLE_EQ(Balance(), 500);
 }
 
 TEST_F(FrontEndClient, ARequestTheServerCannotReadIsABadAnswer)
@@ -220,18 +260,36 @@ TEST(FrontEndClientAnswers, MalformedAnswersAreBadAnswersWithTheirReason)
         SCOPED_TRACE(c.body);
         CannedServer server(c.body);
         CardFrontEndClient client(Loopback(server.port()));
-        const CardFrontEndResult r = c.query ? client.queryCard({QStringLiteral("0")}) : client.payByCard({});
+        const CardFrontEndResult r = c.query ? client.queryCard({QStringLiteral("0")})
+                                             : client.payByCard({}, QStringLiteral("p"), QString());
         EXPECT_EQ(r.status, CardFrontEndStatus::BadAnswer);
         EXPECT_FALSE(r.error.isEmpty());
     }
     // The contract's own shapes pass.
     CannedServer refusal(R"({"jsonrpc":"2.0","id":1,"result":{"ok":false,"refusal":["行一","行二"]}})");
-    const CardFrontEndResult r = CardFrontEndClient(Loopback(refusal.port())).payByCard({});
+    const CardFrontEndResult r =
+        CardFrontEndClient(Loopback(refusal.port())).payByCard({}, QStringLiteral("p"), QString());
     EXPECT_EQ(r.status, CardFrontEndStatus::Refused);
     EXPECT_EQ(r.refusal.toList().size(), 2);
 }
 
-TEST(FrontEndClientConnection, RefusedConnectionAndSilentServerAreConnectionFailures)
+TEST(FrontEndClientConnection, ATillSendsItsKeyAndARefusedKeyIsNotAnUnknownOutcome)
+{
+    CannedServer server(R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})");
+    CardFrontEndSettings s = Loopback(server.port());
+    s.tillKey = QStringLiteral("0123456789abcdef0002");
+    EXPECT_EQ(CardFrontEndClient(s).payByCard({}, QStringLiteral("p"), QString()).status,
+              CardFrontEndStatus::Ok);
+    EXPECT_EQ(server.authorization, "Bearer 0123456789abcdef0002");
+
+    CannedServer refusing("", 401);
+    const CardFrontEndResult r =
+        CardFrontEndClient(Loopback(refusing.port())).payByCard({}, QStringLiteral("p"), QString());
+    EXPECT_EQ(r.status, CardFrontEndStatus::ConnectionFailed);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("TillKey"))) << r.error.toStdString();
+}
+
+TEST(FrontEndClientConnection, ARefusedConnectionFailsAndASilentServerLeavesTheOutcomeUnknown)
 {
     int closedPort = 0;
     {
@@ -242,10 +300,13 @@ TEST(FrontEndClientConnection, RefusedConnectionAndSilentServerAreConnectionFail
     EXPECT_EQ(r.status, CardFrontEndStatus::ConnectionFailed);
     EXPECT_TRUE(r.error.contains(QStringLiteral("127.0.0.1:%1").arg(closedPort))) << r.error.toStdString();
 
+    // Connected and sent, but no answer: the charge may have been made.
     RawListener silent;
     silent.listen();
-    r = CardFrontEndClient(Loopback(silent.port(), 1)).payByCard({QStringLiteral("0")});
-    EXPECT_EQ(r.status, CardFrontEndStatus::ConnectionFailed);
+    CardFrontEndSettings s = Loopback(silent.port());
+    s.readTimeoutMs = 200;
+    r = CardFrontEndClient(s).payByCard({QStringLiteral("0")}, QStringLiteral("p"), QString());
+    EXPECT_EQ(r.status, CardFrontEndStatus::OutcomeUnknown);
     EXPECT_FALSE(r.error.isEmpty());
 
     r = CardFrontEndClient(CardFrontEndSettings{}).queryCard({});
