@@ -10,12 +10,13 @@
 
 namespace qiantai {
 
-Q_DECLARE_LOGGING_CATEGORY(lcStartup)    // qiantai.startup: programs and the sales screen starting
-Q_DECLARE_LOGGING_CATEGORY(lcRecording)  // qiantai.recording: sales recorded
-Q_DECLARE_LOGGING_CATEGORY(lcPrinting)   // qiantai.printing: receipts
-Q_DECLARE_LOGGING_CATEGORY(lcFrontEnd)   // qiantai.devices.frontend: the card front-end client
-Q_DECLARE_LOGGING_CATEGORY(lcTerminal)   // qiantai.devices.terminal: the card-terminal library
-Q_DECLARE_LOGGING_CATEGORY(lcHostStore)  // qiantai.host.store: the reference host's databases
-Q_DECLARE_LOGGING_CATEGORY(lcCardServer) // qiantai.cardd: the card front-end server
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)     // qiantai.startup: programs and the sales screen starting
+Q_DECLARE_LOGGING_CATEGORY(lcRecording)   // qiantai.recording: sales recorded
+Q_DECLARE_LOGGING_CATEGORY(lcPrinting)    // qiantai.printing: receipts
+Q_DECLARE_LOGGING_CATEGORY(lcCardCharges) // qiantai.cards: card charges the till made
+Q_DECLARE_LOGGING_CATEGORY(lcFrontEnd)    // qiantai.devices.frontend: the card front-end client
+Q_DECLARE_LOGGING_CATEGORY(lcTerminal)    // qiantai.devices.terminal: the card-terminal library
+Q_DECLARE_LOGGING_CATEGORY(lcHostStore)   // qiantai.host.store: the reference host's databases
+Q_DECLARE_LOGGING_CATEGORY(lcCardServer)  // qiantai.cardd: the card front-end server
 
 } // namespace qiantai
