@@ -5,6 +5,8 @@
 
 #include "passwordhash.h"
 
+#include "base/result.h"
+
 #include <QList>
 #include <QString>
 
@@ -26,7 +28,7 @@ struct StoreLocation {
 };
 
 // A file path (SQLite) or postgresql://user:password@host:port/database.
-bool ParseStoreLocation(const QString& text, StoreLocation* location, QString* error);
+Result<StoreLocation> ParseStoreLocation(const QString& text);
 
 struct MemberCard {
     QString cardNo;
@@ -116,16 +118,16 @@ public:
 
     // Creates the tables when missing; a new SQLite file is readable by its
     // owner only.
-    bool initialise(QString* error);
-    // Whether any charge was ever journalled; -1 on failure.
-    int hasJournal(QString* error);
+    Result<> initialise();
+    // Whether any charge was ever journalled.
+    Result<bool> hasJournal();
     // Deletes every card, certificate and journal row.
-    bool eraseAll(QString* error);
+    Result<> eraseAll();
 
-    bool putMemberCard(const MemberCard& card, const std::string& password, HashCost cost, QString* error);
-    bool putCertificate(const Certificate& certificate, QString* error);
+    Result<> putMemberCard(const MemberCard& card, const std::string& password, HashCost cost);
+    Result<> putCertificate(const Certificate& certificate);
     // The demo cards and certificates, reset to their first state.
-    bool putDemoData(HashCost cost, QString* error);
+    Result<> putDemoData(HashCost cost);
 
     // An unknown card and a wrong password give the same refusal after the
     // same work; a locked, frozen or lost card is refused before its password
@@ -150,11 +152,11 @@ public:
     // The charges journalled on `day` (YYYYMMDD, local time) in journal
     // order, given back or not; payment ids closed without a charge are not
     // charges.
-    bool journalForDay(const QString& day, QList<JournalRecord>* rows, QString* error);
+    Result<QList<JournalRecord>> journalForDay(const QString& day);
 
     // For inspection: balance and journal rows.
-    bool readMember(const QString& cardNo, MemberCard* card, QString* error);
-    qint64 journalCount(const QString& cardNo, QString* error);
+    Result<MemberCard> readMember(const QString& cardNo);
+    Result<qint64> journalCount(const QString& cardNo);
 
 private:
     const std::string& unknownCardHash();

@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace qiantai::cardd;
+using qiantai::Result;
 
 namespace {
 
@@ -21,9 +22,10 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         location_.database = dir_.filePath(QStringLiteral("cards.sqlite"));
         store_ = std::make_unique<CardStore>(location_);
-        QString error;
-        ASSERT_TRUE(store_->initialise(&error)) << error.toStdString();
-        ASSERT_TRUE(store_->putDemoData(HashCost::Minimum, &error)) << error.toStdString();
+        const Result<> ready = store_->initialise();
+        ASSERT_TRUE(ready) << ready.error().toStdString();
+        const Result<> demo = store_->putDemoData(HashCost::Minimum);
+        ASSERT_TRUE(demo) << demo.error().toStdString();
         store_->setPasswordCost(HashCost::Minimum);
     }
 
@@ -59,15 +61,15 @@ protected:
     }
     qint64 balance()
     {
-        MemberCard card;
-        QString error;
-        EXPECT_TRUE(store_->readMember(QStringLiteral("8800000001"), &card, &error)) << error.toStdString();
-        return card.balanceFen;
+        const Result<MemberCard> card = store_->readMember(QStringLiteral("8800000001"));
+        EXPECT_TRUE(card) << card.error().toStdString();
+        return card ? card.value().balanceFen : -1;
     }
     qint64 journal(const QString& cardNo)
     {
-        QString error;
-        return store_->journalCount(cardNo, &error);
+        const Result<qint64> count = store_->journalCount(cardNo);
+        EXPECT_TRUE(count) << count.error().toStdString();
+        return count ? count.value() : -1;
     }
 
     QTemporaryDir dir_;
@@ -205,10 +207,10 @@ TEST_F(Store, RacingChargesCannotOverdraw)
     // 500.00 on the card; each round, several threads each try to take 300.00
     // for their own document: exactly one wins.
     for (int round = 0; round < 5; ++round) {
-        QString error;
         MemberCard card{QStringLiteral("8800000001"), QStringLiteral("M00000001"), 50000, 0,
                         QStringLiteral("active")};
-        ASSERT_TRUE(store_->putMemberCard(card, "123456", HashCost::Minimum, &error)) << error.toStdString();
+        const Result<> put = store_->putMemberCard(card, "123456", HashCost::Minimum);
+        ASSERT_TRUE(put) << put.error().toStdString();
         std::atomic<int> done{0}, refused{0}, failed{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
@@ -279,19 +281,25 @@ TEST_F(Store, ACertificateIsUsedOnce)
 
 TEST(ParseStoreLocation, FileOrPostgresUrl)
 {
-    StoreLocation l;
-    QString error;
-    ASSERT_TRUE(ParseStoreLocation(QStringLiteral("cards.sqlite"), &l, &error));
-    EXPECT_EQ(l.driver, QStringLiteral("QSQLITE"));
-    EXPECT_EQ(l.database, QStringLiteral("cards.sqlite"));
-    ASSERT_TRUE(
-        ParseStoreLocation(QStringLiteral("postgresql://card:secret@db.local:5433/cards"), &l, &error));
+    const Result<StoreLocation> file = ParseStoreLocation(QStringLiteral("cards.sqlite"));
+    ASSERT_TRUE(file) << file.error().toStdString();
+    EXPECT_EQ(file.value().driver, QStringLiteral("QSQLITE"));
+    EXPECT_EQ(file.value().database, QStringLiteral("cards.sqlite"));
+    const Result<StoreLocation> url =
+        ParseStoreLocation(QStringLiteral("postgresql://card:secret@db.local:5433/cards"));
+    ASSERT_TRUE(url) << url.error().toStdString();
+    const StoreLocation& l = url.value();
     EXPECT_EQ(l.driver, QStringLiteral("QPSQL"));
     EXPECT_EQ(l.database, QStringLiteral("cards"));
     EXPECT_EQ(l.host, QStringLiteral("db.local"));
     EXPECT_EQ(l.port, 5433);
     EXPECT_EQ(l.user, QStringLiteral("card"));
     EXPECT_EQ(l.password, QStringLiteral("secret"));
-    EXPECT_FALSE(ParseStoreLocation(QStringLiteral("postgresql://db.local/"), &l, &error));
-    EXPECT_FALSE(ParseStoreLocation(QString(), &l, &error));
+    const Result<StoreLocation> noDatabase = ParseStoreLocation(QStringLiteral("postgresql://db.local/"));
+    ASSERT_FALSE(noDatabase);
+    EXPECT_TRUE(noDatabase.error().contains(QStringLiteral("without a database")))
+        << noDatabase.error().toStdString();
+    const Result<StoreLocation> empty = ParseStoreLocation(QString());
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error(), QStringLiteral("no database given"));
 }
