@@ -2,7 +2,7 @@
 
 #include "catalogue.h"
 #include "docnumbers.h"
-#include "paymenttypes.h"
+#include "qiantai/hostcontract.h"
 
 #include "base/money.h"
 
@@ -322,12 +322,13 @@ bool CheckCollected(HostContext& ctx, const Prepared& p, QString* message)
         sum += d.value(0, 0).toDouble();
         return true;
     };
-    const QString month = QStringLiteral("tb") + p.month;
     for (const QString& n : p.collectedSales)
-        if (!read(month + QStringLiteral("_Xsmxzb"), month + QStringLiteral("_Xszffs"), n))
+        if (!read(MonthlyTableName(p.month, QStringLiteral("Xsmxzb")),
+                  MonthlyTableName(p.month, QStringLiteral("Xszffs")), n))
             return false;
     for (const QString& n : p.collectedPreSales)
-        if (!read(month + QStringLiteral("_Yxsmxzb"), month + QStringLiteral("_Yxszffs"), n))
+        if (!read(MonthlyTableName(p.month, QStringLiteral("Yxsmxzb")),
+                  MonthlyTableName(p.month, QStringLiteral("Yxszffs")), n))
             return false;
     if (!MoneyEquals(-p.collection, sum))
         return Refuse(message, QStringLiteral("统收金额") + Money(-p.collection) +
@@ -438,8 +439,8 @@ bool Unclaimed(HostContext& ctx, const SaleDocument& doc, const Prepared& p, dou
         return Refuse(message, QStringLiteral("单据号") + doc.number + QStringLiteral("不是本店分配的"));
     const QString month = d.value(0, 1).toString();
     if (!month.isEmpty()) {
-        const QString header = QStringLiteral("tb") + month +
-                               (IsPreSale(doc.kind) ? QStringLiteral("_Yxsmxzb") : QStringLiteral("_Xsmxzb"));
+        const QString header = MonthlyTableName(month, IsPreSale(doc.kind) ? QStringLiteral("Yxsmxzb")
+                                                                           : QStringLiteral("Xsmxzb"));
         DataPacket stored;
         if (!ctx.store->query(QStringLiteral("SELECT f_Syybm, f_Jfje FROM ") + header +
                                   QStringLiteral(" WHERE f_Djh = ?"),
@@ -591,7 +592,7 @@ bool BookCustomerAccounts(HostContext& ctx, const Prepared& p, QString* message)
     if (!StoreAccountingMonth(s, &latest, message))
         return false;
     for (QString m = NextMonth(p.month); m <= latest; m = NextMonth(m))
-        if (s.tableExists(QStringLiteral("tb") + m + QStringLiteral("_mdkhwlyhj")))
+        if (s.tableExists(MonthlyTableName(m, QStringLiteral("mdkhwlyhj"))))
             months.append(m);
     for (auto it = p.customerAccounts.cbegin(); it != p.customerAccounts.cend(); ++it) {
         const double amount = RoundMoney(it.value());
@@ -766,12 +767,10 @@ bool StoreDocument(HostContext& ctx, const SaleDocument& doc, const Prepared& p,
         return false;
 
     for (const QString& n : p.collectedSales)
-        if (!MarkCollected(ctx, QStringLiteral("tb") + p.month + QStringLiteral("_Xsmxzb"), n, doc.number,
-                           message))
+        if (!MarkCollected(ctx, MonthlyTableName(p.month, QStringLiteral("Xsmxzb")), n, doc.number, message))
             return false;
     for (const QString& n : p.collectedPreSales)
-        if (!MarkCollected(ctx, QStringLiteral("tb") + p.month + QStringLiteral("_Yxsmxzb"), n, doc.number,
-                           message))
+        if (!MarkCollected(ctx, MonthlyTableName(p.month, QStringLiteral("Yxsmxzb")), n, doc.number, message))
             return false;
 
     if (doc.kind == SaleKind::Installation) {
