@@ -591,9 +591,9 @@ bool AccountRefusal(HostContext& ctx, const QString& month, const QString& custo
 {
     DataPacket acc;
     const QString sql = QStringLiteral("SELECT COALESCE(b.f_Qcye, 0) + COALESCE(b.f_Skje, 0) - "
-                                       "COALESCE(b.f_Sxje, 0) FROM tbMdkhda a LEFT JOIN tb%1_mdkhwlyhj b "
+                                       "COALESCE(b.f_Sxje, 0) FROM tbMdkhda a LEFT JOIN %1 b "
                                        "ON a.f_Khbm = b.f_Khbm WHERE a.f_Khbm = ?")
-                            .arg(month);
+                            .arg(MonthlyTableName(month, QStringLiteral("mdkhwlyhj")));
     if (!ctx.store->query(sql, {customer}, &acc, message))
         return false;
     if (acc.rowCount() == 0)
@@ -634,9 +634,9 @@ bool BookCustomerAccounts(HostContext& ctx, const Prepared& p, QString* message)
             const QString change =
                 i == 0 ? QStringLiteral("f_Sxje = f_Sxje + ?") : QStringLiteral("f_Qcye = f_Qcye - ?");
             int n = 0;
-            if (!s.execCount(QStringLiteral("UPDATE tb%1_mdkhwlyhj SET %2 WHERE f_Khbm = ? AND "
+            if (!s.execCount(QStringLiteral("UPDATE %1 SET %2 WHERE f_Khbm = ? AND "
                                             "f_Qcye + f_Skje - f_Sxje >= ?")
-                                 .arg(months[i], change),
+                                 .arg(MonthlyTableName(months[i], QStringLiteral("mdkhwlyhj")), change),
                              {amount, it.key(), amount - MoneyEpsilon}, &n, message))
                 return false;
             if (n != 1)
