@@ -338,6 +338,7 @@ QSqlQuery* Database::run(const QString& sql, const QVariantList& binds, QString*
         // One wait for an unreachable server per call, not one per statement.
         QString why = lastReconnectError_;
         if ((failedReconnect_.isValid() && failedReconnect_.elapsed() < 1000) || !reconnect(&why)) {
+            qCWarning(lcHostStore).noquote() << FirstWord(sql) << "not run, no connection:" << why;
             *error = UnreachableMessage(kind_, why);
             return nullptr;
         }

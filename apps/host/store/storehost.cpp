@@ -186,10 +186,6 @@ QVariant StoreHost::invoke(int dispId, QVariantList& args)
             args = given;
             answer = dispatch(dispId, args);
         }
-        // A refusal's text replaces the last argument.
-        if (answer.metaType().id() == QMetaType::Bool && !answer.toBool() && !args.isEmpty() &&
-            args.last() != given.last())
-            qCWarning(lcHostStore).noquote() << "host call" << dispId << "refused:" << args.last().toString();
         return answer;
     } catch (const std::exception& e) {
         return Refuse(args, QStringLiteral("主机内部错误：") + QString::fromLocal8Bit(e.what()));
