@@ -872,9 +872,17 @@ bool RecordOnce(HostContext& ctx, const SaleDocument& doc, double* pointsAmount,
     return true;
 }
 
-int ConnectionBreaks(const HostContext& ctx)
+// The centre counts for a central delivery only: a store sale does not
+// wait for it.
+Database* CentreOf(const HostContext& ctx, const SaleDocument& doc)
 {
-    return ctx.store->connectionBreaks() + (ctx.centre ? ctx.centre->connectionBreaks() : 0);
+    return doc.kind == SaleKind::CentralDelivery ? ctx.centre : nullptr;
+}
+
+int ConnectionBreaks(const HostContext& ctx, const SaleDocument& doc)
+{
+    Database* centre = CentreOf(ctx, doc);
+    return ctx.store->connectionBreaks() + (centre ? centre->connectionBreaks() : 0);
 }
 
 bool Reconnect(Database* db, QString* why)
@@ -901,21 +909,23 @@ bool RecordSaleDocument(HostContext& ctx, const SaleDocument& doc, double* point
     constexpr int Attempts = 3;
     for (int attempt = 1;; ++attempt) {
         QString why;
-        if (!Reconnect(ctx.store, &why) || !Reconnect(ctx.centre, &why)) {
+        Database* centre = CentreOf(ctx, doc);
+        const bool storeUp = Reconnect(ctx.store, &why);
+        if (!storeUp || !Reconnect(centre, &why)) {
             *message = ctx.unsettledDocuments.contains(doc.number)
                            ? OutcomeUnknownMessage(doc.number, why)
-                           : UnreachableMessage(DatabaseKind::Store, why);
+                           : UnreachableMessage(storeUp ? DatabaseKind::Centre : DatabaseKind::Store, why);
             return false;
         }
-        const int breaks = ConnectionBreaks(ctx);
+        const int breaks = ConnectionBreaks(ctx, doc);
         if (RecordOnce(ctx, doc, pointsAmount, message)) {
             ctx.unsettledDocuments.remove(doc.number);
             return true;
         }
         if (ctx.store->commitOutcomeUnknown())
             ctx.unsettledDocuments.insert(doc.number);
-        const bool broke = ConnectionBreaks(ctx) != breaks || ctx.store->connectionLost() ||
-                           (ctx.centre && ctx.centre->connectionLost());
+        const bool broke = ConnectionBreaks(ctx, doc) != breaks || ctx.store->connectionLost() ||
+                           (centre && centre->connectionLost());
         if (!broke)
             return false; // refused
         qCWarning(lcHostStore).noquote()
