@@ -8,6 +8,7 @@
 //                [--format text|csv|pdf] [--out FILE] [--cards URL] [--print] [--width 32|42|48]
 // STORE and CENTRE are SQLite files or postgresql:// URLs. Anything else
 // prints the usage and ends with status 2.
+#include "app/databasewait.h"
 #include "app/hostwindow.h"
 #include "app/platformnoise.h"
 #include "app/querycommand.h"
@@ -189,13 +190,14 @@ int main(int argc, char** argv)
         StationCheckOptions options;
         options.store = storeUrl;
         options.centre = centreUrl;
-        return PrintStationCheck(CheckStation(options), out);
+        return RunStationCheck(options, out);
     }
 
     qCInfo(qiantai::lcStartup).noquote() << "qiantai-host" << QApplication::applicationVersion()
                                          << "station INI" << qiantai::StationIni::path();
     QString error;
-    StoreHost* host = StoreHost::create(storeUrl, centreUrl, nullptr, &error);
+    StoreHost* host = command.isEmpty() ? OpenStoreHostWaiting(storeUrl, centreUrl, &error)
+                                        : StoreHost::create(storeUrl, centreUrl, nullptr, &error);
     if (!host) {
         err << error << Qt::endl;
         return 1;

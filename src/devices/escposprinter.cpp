@@ -4,6 +4,8 @@
 
 #include <QStringEncoder>
 
+#include <utility>
+
 namespace qiantai {
 
 namespace {
@@ -78,6 +80,10 @@ long EscPosPrinter::PrintNormal(int station, const QString& text)
         return code;
     if (station != opos::StationReceipt)
         return opos::EIllegal;
+    if (inTransaction_) {
+        transaction_ += encode(text);
+        return opos::Success;
+    }
     return send(encode(text));
 }
 
@@ -87,7 +93,37 @@ long EscPosPrinter::CutPaper(int percentage)
         return code;
     if (percentage < 1 || percentage > opos::FullCut)
         return opos::EIllegal;
-    return send(percentage == opos::FullCut ? FullCutBytes : PartialCutBytes);
+    const QByteArray& cut = percentage == opos::FullCut ? FullCutBytes : PartialCutBytes;
+    if (inTransaction_) {
+        transaction_ += cut;
+        return opos::Success;
+    }
+    return send(cut);
+}
+
+long EscPosPrinter::TransactionPrint(int station, int control)
+{
+    if (const long code = ready())
+        return code;
+    if (station != opos::StationReceipt ||
+        (control != opos::TransactionBegin && control != opos::TransactionEnd))
+        return opos::EIllegal;
+    if (control == opos::TransactionBegin) {
+        inTransaction_ = true;
+        transaction_.clear();
+        return opos::Success;
+    }
+    if (!inTransaction_)
+        return opos::EIllegal;
+    inTransaction_ = false;
+    const QByteArray bytes = std::exchange(transaction_, QByteArray());
+    extended_ = 0;
+    long code = send(bytes);
+    if (code == opos::Success)
+        code = link_->Confirm(&extended_);
+    if (code != opos::Success)
+        initPending_ = true; // what the printer holds of it is unknown
+    return code;
 }
 
 long EscPosPrinter::CheckStatus()
@@ -108,6 +144,7 @@ long EscPosPrinter::Release()
         return opos::EIllegal;
     enabled_ = false;
     claimed_ = false;
+    inTransaction_ = false;
     return opos::Success;
 }
 
@@ -117,6 +154,7 @@ long EscPosPrinter::Close()
         return opos::EClosed;
     enabled_ = false;
     claimed_ = false;
+    inTransaction_ = false;
     link_.reset();
     return opos::Success;
 }
@@ -136,16 +174,21 @@ long EscPosPrinter::send(const QByteArray& bytes)
         return code;
     if (link_->Connections() != initConnection_)
         initPending_ = true;
+    QByteArray out;
     if (initPending_) {
-        QByteArray init = Initialise;
+        out = Initialise;
         if (isChineseDoubleByte(settings_.encoding))
-            init += ChineseMode;
-        if (const long code = link_->Write(init))
-            return code;
-        initPending_ = false;
-        initConnection_ = link_->Connections();
+            out += ChineseMode;
     }
-    return bytes.isEmpty() ? opos::Success : link_->Write(bytes);
+    out += bytes;
+    if (out.isEmpty())
+        return opos::Success;
+    // One write: the set-up and the bytes go to the same connection.
+    if (const long code = link_->Write(out))
+        return code;
+    initPending_ = false;
+    initConnection_ = link_->Connections();
+    return opos::Success;
 }
 
 QByteArray EscPosPrinter::encode(const QString& text) const

@@ -44,6 +44,11 @@ public:
     // Only the receipt station exists; other stations are opos::EIllegal.
     long PrintNormal(int station, const QString& text) override;
     long CutPaper(int percentage) override;
+    // A transaction's prints and cut go out in one write after the pending
+    // set-up, on one connection, then are confirmed on that connection
+    // (PrinterLink::Confirm); a failed one sends nothing more, and the next
+    // transaction starts again from its first byte.
+    long TransactionPrint(int station, int control) override;
     // A network printer is asked DLE EOT 1, 2 and 4 (after the pending
     // set-up); a file, a device or a printer that does not answer is ready.
     long CheckStatus() override;
@@ -66,6 +71,8 @@ private:
     bool initPending_ = false;
     int initConnection_ = 0; // the link's connection the set-up went to
     long extended_ = 0;
+    bool inTransaction_ = false;
+    QByteArray transaction_; // the bytes kept since TransactionBegin
 };
 
 } // namespace qiantai

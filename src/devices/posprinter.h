@@ -37,6 +37,10 @@ constexpr int StationReceipt = 2; // PTR_S_RECEIPT
 constexpr int StationSlip = 4;    // PTR_S_SLIP
 
 constexpr int FullCut = 100; // PTR_CP_FULLCUT
+
+// TransactionPrint controls.
+constexpr int TransactionBegin = 11; // PTR_TP_TRANSACTION: keep what is printed
+constexpr int TransactionEnd = 12;   // PTR_TP_NORMAL: print what was kept, as one
 } // namespace opos
 
 // State rules: Open once; Claim needs an open device; DeviceEnabled can be
@@ -57,6 +61,11 @@ public:
     virtual long PrintNormal(int station, const QString& text) = 0;
     // Cuts the paper: opos::FullCut or a partial cut for 1..99.
     virtual long CutPaper(int percentage) = 0;
+    // Keeps the prints and cuts from TransactionBegin and sends them as one
+    // at TransactionEnd, which answers opos::Success only when every byte
+    // went out and, for a printer that answers status, it is ready after
+    // them. A printer without transactions prints at once.
+    virtual long TransactionPrint(int /*station*/, int /*control*/) { return opos::Success; }
     // Asks the printer's real-time state: opos::Success when it is ready or
     // cannot say, else EOffline or EExtended with ResultCodeExtended().
     virtual long CheckStatus() { return opos::Success; }

@@ -51,33 +51,28 @@ public:
         *extended = 0;
         if (const long code = Prepare())
             return code;
-        if (silentConnection_ == connections_)
+        if (!answered_ && silentConnection_ == connections_)
             return opos::Success;
-        if (const long code = Write(QByteArray("\x10\x04\x01\x10\x04\x02\x10\x04\x04", 9)))
-            return code;
-        QByteArray answer;
-        while (answer.size() < 3 && socket_.waitForReadyRead(timeouts_.statusMs))
-            answer += socket_.readAll();
-        if (answer.size() < 3) {
-            silentConnection_ = connections_;
+        return Ask(extended);
+    }
+
+    long Confirm(long* extended) override
+    {
+        *extended = 0;
+        socket_.waitForReadyRead(0);
+        socket_.readAll();
+        if (socket_.state() != QAbstractSocket::ConnectedState)
+            return opos::EFailure;
+        if (!answered_ && silentConnection_ == connections_)
             return opos::Success;
-        }
-        return PrinterStatusCode(static_cast<unsigned char>(answer[0]), static_cast<unsigned char>(answer[1]),
-                                 static_cast<unsigned char>(answer[2]), extended);
+        return Ask(extended);
     }
 
     long Write(const QByteArray& bytes) override
     {
         if (const long code = Prepare())
             return code;
-        if (socket_.write(bytes) != bytes.size())
-            return opos::EFailure;
-        while (socket_.bytesToWrite() > 0) {
-            if (!socket_.waitForBytesWritten(timeouts_.writeMs))
-                return socket_.error() == QAbstractSocket::SocketTimeoutError ? opos::ETimeout
-                                                                              : opos::EFailure;
-        }
-        return opos::Success;
+        return Send(bytes);
     }
 
     ~TcpLink() override
@@ -88,12 +83,47 @@ public:
     }
 
 private:
+    // Writes on the connection there is, never on a new one.
+    long Send(const QByteArray& bytes)
+    {
+        if (socket_.state() != QAbstractSocket::ConnectedState)
+            return opos::EFailure;
+        if (socket_.write(bytes) != bytes.size())
+            return opos::EFailure;
+        while (socket_.bytesToWrite() > 0) {
+            if (!socket_.waitForBytesWritten(timeouts_.writeMs))
+                return socket_.error() == QAbstractSocket::SocketTimeoutError ? opos::ETimeout
+                                                                              : opos::EFailure;
+        }
+        return opos::Success;
+    }
+
+    // DLE EOT 1, 2 and 4 on this connection.
+    long Ask(long* extended)
+    {
+        if (const long code = Send(QByteArray("\x10\x04\x01\x10\x04\x02\x10\x04\x04", 9)))
+            return code;
+        QByteArray answer;
+        while (answer.size() < 3 && socket_.waitForReadyRead(timeouts_.statusMs))
+            answer += socket_.readAll();
+        if (answer.size() < 3) {
+            if (answered_) // it answered before: something stops it now
+                return socket_.state() == QAbstractSocket::ConnectedState ? opos::EOffline : opos::EFailure;
+            silentConnection_ = connections_;
+            return opos::Success;
+        }
+        answered_ = true;
+        return PrinterStatusCode(static_cast<unsigned char>(answer[0]), static_cast<unsigned char>(answer[1]),
+                                 static_cast<unsigned char>(answer[2]), extended);
+    }
+
     QString host_;
     quint16 port_;
     PrinterLinkTimeouts timeouts_;
     QTcpSocket socket_;
     int connections_ = 0;
     int silentConnection_ = 0; // the connection that did not answer status
+    bool answered_ = false;    // the printer answered status once
 };
 
 class FileLink : public PrinterLink {

@@ -23,9 +23,19 @@ public:
     // been switched off and on and must be set up again.
     virtual int Connections() const { return 1; }
     // Asks the printer's real-time status (DLE EOT 1, 2 and 4): a result
-    // code as PrinterStatusCode gives it. A channel or a connection that
-    // does not answer in time answers opos::Success and is not asked again.
+    // code as PrinterStatusCode gives it. A printer that never answered
+    // status is ready once it does not (and not asked again on that
+    // connection); one that answered before and no longer does is
+    // opos::EOffline.
     virtual long Status(long* extended)
+    {
+        *extended = 0;
+        return opos::Success;
+    }
+    // After a job's last byte: whether it reached the printer whole, on the
+    // connection it was written to. opos::EFailure when that connection
+    // closed, else Status() asked on it (never on a new one).
+    virtual long Confirm(long* extended)
     {
         *extended = 0;
         return opos::Success;

@@ -109,4 +109,31 @@ PrinterStatus AskPrinterStatus(const PrinterTarget& target, int timeoutMs)
     return s;
 }
 
+QString PrinterFailureCause(long code, long extended)
+{
+    switch (code) {
+    case opos::EExtended:
+        if (extended == opos::EptrRecEmpty)
+            return QStringLiteral("缺纸");
+        if (extended == opos::EptrCoverOpen)
+            return QStringLiteral("纸舱盖打开");
+        return QStringLiteral("打印机报告故障");
+    case opos::EOffline:
+        return QStringLiteral("打印机脱机");
+    case opos::ETimeout:
+    case opos::EFailure:
+    case opos::ENoHardware:
+        return QStringLiteral("连接中断");
+    case opos::EClosed:
+    case opos::ENotClaimed:
+    case opos::EDisabled:
+        return QStringLiteral("打印机未打开");
+    case opos::ENoExist:
+    case opos::ENoService:
+        return QStringLiteral("打印机设置有误");
+    default:
+        return QStringLiteral("打印机不能打印");
+    }
+}
+
 } // namespace qiantai

@@ -29,4 +29,9 @@ QString DescribePrinterStatusBytes(unsigned char printer, unsigned char paper);
 // EptrCoverOpen or EptrRecEmpty; EOffline for any other stop.
 long PrinterStatusCode(unsigned char printer, unsigned char offline, unsigned char paper, long* extended);
 
+// Why a receipt did not print, for the cashier, from a printer call's
+// result code and ResultCodeExtended: 缺纸, 纸舱盖打开, 打印机脱机 or
+// 连接中断 (closed, timed out or unreachable); never a bare code.
+QString PrinterFailureCause(long code, long extended);
+
 } // namespace qiantai

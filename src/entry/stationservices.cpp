@@ -33,8 +33,10 @@ StartupServices StationStartupServices()
             stop.caption = StartupFaultCaption();
             return false;
         }
-        if (printer->Claim(1000) == 0)
-            printer->SetDeviceEnabled(true);
+        // Asked once now: a printer that does not answer status costs its
+        // wait here, not in the first sale.
+        if (printer->Claim(1000) == 0 && printer->SetDeviceEnabled(true) == 0)
+            printer->CheckStatus();
         session.PosPrinter = std::move(printer);
         return true;
     };

@@ -1,9 +1,13 @@
 #include "base/gbk.h"
 #include "devices/escposprinter.h"
+#include "faultyprinter.h"
 #include "loopbackreceiver.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -313,4 +317,69 @@ TEST(EscPosPrinter, APrinterThatDoesNotAnswerStatusIsReadyAndAskedOnce)
     EscPosPrinter file(onlyOmron("file:" + dir.filePath("r.prn")));
     startUp(file);
     EXPECT_EQ(file.CheckStatus(), opos::Success);
+}
+
+// A receipt printed as one transaction counts only when the printer took it
+// whole: a printer that closes the connection, stops reading or stops
+// answering status part way fails the receipt, and the print again reaches
+// the printer (switched off and on) whole, from its first byte.
+TEST(EscPosPrinter, AReceiptCutShortFailsAndItsReprintArrivesWhole)
+{
+    using test::FaultyPrinter;
+    const QString text = QString(QStringLiteral("商品一 100001  1 x 2999.00\n")).repeated(40);
+    const QByteArray receipt = InitGbk + ToGbk(text) + FullCut;
+    const struct {
+        const char* name;
+        FaultyPrinter::Fault fault;
+        long code;
+    } cases[] = {
+        {"closes after 200 bytes", FaultyPrinter::Fault::CloseConnection, opos::EFailure},
+        {"stops reading after 200 bytes", FaultyPrinter::Fault::StopReading, opos::EOffline},
+        {"stops answering status after 200 bytes", FaultyPrinter::Fault::StopAnsweringStatus, opos::EOffline},
+    };
+    const auto print = [&](EscPosPrinter& p) {
+        if (const long code = p.CheckStatus())
+            return code;
+        EXPECT_EQ(p.TransactionPrint(opos::StationReceipt, opos::TransactionBegin), opos::Success);
+        EXPECT_EQ(p.PrintNormal(opos::StationReceipt, text), opos::Success);
+        EXPECT_EQ(p.CutPaper(opos::FullCut), opos::Success);
+        return p.TransactionPrint(opos::StationReceipt, opos::TransactionEnd);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultyPrinter printer(c.fault, 200);
+        EscPosPrinter p(onlyOmron(tcpUri(printer.port())), EscPosSettings{"GBK", {3000, 2000, 300}});
+        startUp(p);
+        const long failed = print(p);
+        EXPECT_EQ(failed, c.code);
+        EXPECT_TRUE(failed == opos::EFailure || failed == opos::EOffline || failed == opos::ETimeout);
+        printer.restart();
+        // The printer came back: the whole receipt again, on a new connection.
+        long again = print(p);
+        for (int attempt = 0; again != opos::Success && attempt < 20; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            again = print(p);
+        }
+        EXPECT_EQ(again, opos::Success);
+        EXPECT_EQ(p.Close(), opos::Success);
+        const std::vector<QByteArray> received = printer.received();
+        ASSERT_GE(received.size(), 2u);
+        if (c.fault != FaultyPrinter::Fault::StopAnsweringStatus) {
+            EXPECT_LT(received.front().size(), receipt.size());
+        }
+        EXPECT_EQ(received.back().toHex(' '), receipt.toHex(' '));
+    }
+}
+
+TEST(EscPosPrinter, APrinterThatAnsweredStatusAndFallsSilentIsOffline)
+{
+    // Falls silent once it has the set-up (4 bytes) and "A\n".
+    test::FaultyPrinter printer(test::FaultyPrinter::Fault::StopAnsweringStatus, 6);
+    EscPosPrinter p(onlyOmron(tcpUri(printer.port())), EscPosSettings{"GBK", {3000, 2000, 300}});
+    startUp(p);
+    EXPECT_EQ(p.CheckStatus(), opos::Success); // answered: it reports status
+    EXPECT_EQ(p.PrintNormal(opos::StationReceipt, "A\n"), opos::Success);
+    // Silent from now on: not taken as a printer without status.
+    EXPECT_EQ(p.CheckStatus(), opos::EOffline);
+    EXPECT_EQ(p.CheckStatus(), opos::EOffline);
 }

@@ -637,9 +637,10 @@ TEST(CheckoutEndToEnd, PaperOutIsToldAndTheSaleStoredOnce)
                     message.contains(QStringLiteral("按回车键重新打印")))
             << dump << ": " << message.toStdString();
     }
-    // Nothing of the receipt reached the printer, and it was asked twice.
+    // Nothing of the receipt reached the printer, which was asked when the
+    // screen opened and before each of the two receipts.
     EXPECT_EQ(printer.bytes().toHex(' '), QByteArray("\x1b\x40\x1c\x26", 4).toHex(' '));
-    EXPECT_EQ(printer.statusRequests(), 2 * 3);
+    EXPECT_EQ(printer.statusRequests(), 3 * 3);
     EXPECT_EQ(Headers(store, QStringLiteral("Xsmxzb")).size(), 1);
 }
 

@@ -2,6 +2,8 @@
 // person runs them, against the demo store.
 #include "e2estore.h"
 #include "loopbackreceiver.h"
+#include "pgproxy.h"
+#include "pgserver.h"
 #include "salekeys.h"
 #include "statusprinter.h"
 
@@ -50,6 +52,18 @@ protected:
         p.waitForFinished();
         run.output = QString::fromUtf8(p.readAll());
         return run;
+    }
+
+    // Starts qiantai-host ARGS as Host() does, without waiting.
+    static void Start(QProcess& p, E2EStore& store, const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QIANTAI_INI_DIR"), store.Path(QString()));
+        env.insert(QStringLiteral("QIANTAI_PASSWORD"), QStringLiteral("0001"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(E2EStore::Program(QStringLiteral("qiantai-host")), args);
     }
 
     static HostRun Check(E2EStore& store)
@@ -264,6 +278,71 @@ TEST_F(StationEndToEnd, TheDayReportSaysWhatIsBrokenAndStillShowsTheDay)
         EXPECT_TRUE(run.output.contains(QStringLiteral("当日没有销售单据"))) << c.name << "\n"
                                                                              << run.output.toStdString();
     }
+}
+
+// A database server that accepts the connection and never answers: the
+// check, the report and the start-up give up at the connect time-out and
+// say why, instead of waiting for ever.
+TEST_F(StationEndToEnd, ASilentDatabaseServerIsGivenUpWithItsReason)
+{
+    qiantai::test::SilentListener silent;
+    ASSERT_TRUE(silent.valid());
+    const QString url = QStringLiteral("postgresql://postgres@127.0.0.1:%1/store").arg(silent.port());
+    const HostRun check = Host(store_, {QStringLiteral("check"), QStringLiteral("--db"), url});
+    EXPECT_EQ(check.status, 1) << check.output.toStdString();
+    bool failed = false;
+    for (const QString& line : Lines(check, QStringLiteral("FAIL")))
+        failed = failed || (line.contains(QLatin1String("store database")) &&
+                            line.contains(QLatin1String("timeout"), Qt::CaseInsensitive));
+    EXPECT_TRUE(failed) << check.output.toStdString();
+    const HostRun report = Host(store_, {QStringLiteral("report"), QStringLiteral("--db"), url,
+                                         QStringLiteral("--day"), QStringLiteral("20240615")});
+    EXPECT_EQ(report.status, 1) << report.output.toStdString();
+    EXPECT_TRUE(report.output.contains(QLatin1String("timeout"), Qt::CaseInsensitive))
+        << report.output.toStdString();
+
+    // The till's start-up gives up each attempt and waits to try again.
+    QProcess till;
+    Start(till, store_, {QStringLiteral("--db"), url});
+    QString said;
+    while (!said.contains(QLatin1String("trying again")) && till.waitForReadyRead(20000))
+        said += QString::fromUtf8(till.readAll());
+    EXPECT_TRUE(said.contains(QLatin1String("cannot be reached, trying again")) &&
+                said.contains(QLatin1String("timeout"), Qt::CaseInsensitive))
+        << said.toStdString();
+    EXPECT_EQ(till.state(), QProcess::Running);
+    till.kill();
+    till.waitForFinished();
+}
+
+// A till started while its database server is down waits, says why, and
+// opens the sales screen as soon as the server answers.
+TEST_F(StationEndToEnd, AStartWhileTheDatabaseIsDownOpensWhenItAnswers)
+{
+    const std::unique_ptr<qiantai::host::test::PgServer> server =
+        qiantai::host::test::PgServer::startPrivate();
+    if (!server)
+        GTEST_SKIP() << "no PostgreSQL server binaries";
+    const QString url = server->createDatabase();
+    ASSERT_TRUE(server->stop());
+    QFile keys(store_.Path(QStringLiteral("open-and-leave.txt")));
+    ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+    keys.write((BeginSale() + DeleteAllAndLeave()).toUtf8());
+    keys.close();
+    QProcess till;
+    Start(till, store_,
+          {QStringLiteral("--db"), url, QStringLiteral("--init-demo"), QStringLiteral("--operator"),
+           QStringLiteral("0001"), QStringLiteral("--keys"), keys.fileName()});
+    QString said;
+    while (!said.contains(QLatin1String("trying again")) && till.waitForReadyRead(20000))
+        said += QString::fromUtf8(till.readAll());
+    EXPECT_TRUE(said.contains(QLatin1String("cannot be reached, trying again"))) << said.toStdString();
+    ASSERT_EQ(till.state(), QProcess::Running);
+    ASSERT_TRUE(server->startAgain());
+    ASSERT_TRUE(till.waitForFinished(120000));
+    said += QString::fromUtf8(till.readAll());
+    EXPECT_EQ(till.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(till.exitCode(), 0) << said.toStdString();
 }
 
 TEST_F(StationEndToEnd, TheCommandLineRefusesWhatItDoesNotKnow)

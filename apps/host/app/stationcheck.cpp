@@ -53,7 +53,8 @@ QString UnusableTlsFiles(const CardFrontEndSettings& settings)
 
 class Checker {
 public:
-    explicit Checker(StationCheckOptions options) : options_(std::move(options)) {}
+    using Seen = std::function<void(const CheckLine&)>;
+    Checker(StationCheckOptions options, Seen seen) : options_(std::move(options)), seen_(std::move(seen)) {}
 
     QList<CheckLine> run()
     {
@@ -74,9 +75,15 @@ public:
     }
 
 private:
-    void ok(const QString& what) { lines_.append({Level::Ok, what, {}}); }
-    void warn(const QString& what, const QString& fix) { lines_.append({Level::Warning, what, fix}); }
-    void fail(const QString& what, const QString& fix) { lines_.append({Level::Failure, what, fix}); }
+    void add(const CheckLine& line)
+    {
+        lines_.append(line);
+        if (seen_)
+            seen_(line);
+    }
+    void ok(const QString& what) { add({Level::Ok, what, {}}); }
+    void warn(const QString& what, const QString& fix) { add({Level::Warning, what, fix}); }
+    void fail(const QString& what, const QString& fix) { add({Level::Failure, what, fix}); }
 
     void stationIni()
     {
@@ -351,6 +358,7 @@ private:
     }
 
     StationCheckOptions options_;
+    Seen seen_;
     QString iniPath_;
     QString yckqzj_;
     QList<CheckLine> lines_;
@@ -360,34 +368,57 @@ private:
 
 QList<CheckLine> CheckStation(const StationCheckOptions& options)
 {
-    return Checker(options).run();
+    return Checker(options, {}).run();
 }
 
-int PrintStationCheck(const QList<CheckLine>& lines, QTextStream& out)
+namespace {
+
+void PrintLine(const CheckLine& line, QTextStream& out)
+{
+    switch (line.level) {
+    case Level::Ok:
+        out << "ok    ";
+        break;
+    case Level::Warning:
+        out << "warn  ";
+        break;
+    case Level::Failure:
+        out << "FAIL  ";
+        break;
+    }
+    out << line.what << '\n';
+    if (!line.fix.isEmpty())
+        out << "      fix: " << line.fix << '\n';
+}
+
+int PrintVerdict(const QList<CheckLine>& lines, QTextStream& out)
 {
     int failures = 0;
-    for (const CheckLine& line : lines) {
-        switch (line.level) {
-        case Level::Ok:
-            out << "ok    ";
-            break;
-        case Level::Warning:
-            out << "warn  ";
-            break;
-        case Level::Failure:
-            out << "FAIL  ";
-            ++failures;
-            break;
-        }
-        out << line.what << '\n';
-        if (!line.fix.isEmpty())
-            out << "      fix: " << line.fix << '\n';
-    }
+    for (const CheckLine& line : lines)
+        failures += line.level == Level::Failure ? 1 : 0;
     if (failures == 0)
         out << "the till can sell" << Qt::endl;
     else
         out << "the till cannot sell: " << failures << (failures == 1 ? " failure" : " failures") << Qt::endl;
     return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int PrintStationCheck(const QList<CheckLine>& lines, QTextStream& out)
+{
+    for (const CheckLine& line : lines)
+        PrintLine(line, out);
+    return PrintVerdict(lines, out);
+}
+
+int RunStationCheck(const StationCheckOptions& options, QTextStream& out)
+{
+    const QList<CheckLine> lines = Checker(options, [&out](const CheckLine& line) {
+                                       PrintLine(line, out);
+                                       out.flush();
+                                   }).run();
+    return PrintVerdict(lines, out);
 }
 
 } // namespace qiantai::host

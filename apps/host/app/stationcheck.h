@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTextStream>
 
+#include <functional>
+
 namespace qiantai::host {
 
 struct CheckLine {
@@ -29,5 +31,10 @@ QList<CheckLine> CheckStation(const StationCheckOptions& options);
 // Writes the lines ("ok", "warn", "FAIL", the fix below) and a last line
 // with the verdict; 0 when no line is a failure (the till can sell), else 1.
 int PrintStationCheck(const QList<CheckLine>& lines, QTextStream& out);
+
+// The check as `qiantai-host check` runs it: each line written (and
+// flushed) as soon as it is known, then the verdict; the status as
+// PrintStationCheck gives it.
+int RunStationCheck(const StationCheckOptions& options, QTextStream& out);
 
 } // namespace qiantai::host

@@ -7,12 +7,14 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -106,11 +108,79 @@ Database::StatementHook& Hook()
     return hook;
 }
 
+QAtomicInt& ReconnectTime()
+{
+    static QAtomicInt ms(10000);
+    return ms;
+}
+
+// Bounds for a server that does not answer or goes away: the connect
+// time-out, TCP keepalives (a peer that vanished is noticed within
+// seconds) and how long unacknowledged data may wait. Settings given in
+// the location come later and win.
+QString PostgresConnectOptions()
+{
+    return QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
+                          "keepalives_count=3;tcp_user_timeout=10000");
+}
+
+// Statements that may run again on a new connection when the old one broke
+// under them: they change nothing, or nothing outside a transaction.
+bool Repeatable(const QString& sql)
+{
+    const QString head = sql.trimmed().left(8).toUpper();
+    return head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("BEGIN")) ||
+           head.startsWith(QLatin1String("SET "));
+}
+
+// The server's or the client library's own words, on one line.
+QString DriverReason(const QSqlError& e)
+{
+    const QString database = e.databaseText().simplified();
+    return database.isEmpty() ? e.text().simplified() : database;
+}
+
+QString FirstWord(const QString& sql)
+{
+    return sql.trimmed().section(QLatin1Char(' '), 0, 0).left(16).toUpper();
+}
+
 } // namespace
 
 void Database::setStatementHook(StatementHook hook)
 {
     Hook() = std::move(hook);
+}
+
+void Database::setReconnectTime(int milliseconds)
+{
+    ReconnectTime().storeRelaxed(milliseconds);
+}
+
+bool IsConnectionBroken(const QSqlError& e)
+{
+    const QString state = e.nativeErrorCode();
+    // Class 08 is the connection's; 57P01-57P03 a server shutting down or
+    // not yet up.
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        return true;
+    const QString lower = e.text().toLower();
+    for (const char* sign :
+         {"server closed the connection", "no connection to the server", "terminating connection",
+          "could not receive data", "could not send data", "connection to server", "connection timed out",
+          "ssl syscall", "broken pipe", "connection reset", "the database system is"})
+        if (lower.contains(QLatin1String(sign)))
+            return true;
+    return false;
+}
+
+QString UnreachableMessage(DatabaseKind kind, const QString& reason)
+{
+    return (kind == DatabaseKind::Store ? QStringLiteral("连接不上门店数据库")
+                                        : QStringLiteral("连接不上配送中心数据库")) +
+           QStringLiteral("（") + (reason.isEmpty() ? QStringLiteral("服务器没有应答") : reason) +
+           QStringLiteral("）。单据已保留，请检查网络和数据库服务器后按回车重试");
 }
 
 QString SchemaText(const QString& path)
@@ -123,7 +193,9 @@ QString SchemaText(const QString& path)
 
 QString DescribeSqlError(const QSqlError& e)
 {
-    const QString text = e.text().trimmed();
+    QString text = e.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("数据库没有给出原因（连接可能已断开）");
     const QString lower = text.toLower();
     if (lower.contains(QLatin1String("locked")) || lower.contains(QLatin1String("busy")))
         return QStringLiteral("数据库正忙（被其他收银台锁定），请稍后重试：") + text;
@@ -177,6 +249,7 @@ std::unique_ptr<Database> Database::open(const QString& location, DatabaseKind k
         d->db_.setUserName(user.isEmpty() ? params.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded)
                                           : user);
         d->db_.setPassword(url.password(QUrl::FullyDecoded));
+        d->db_.setConnectOptions(PostgresConnectOptions());
     } else {
         d->backend_ = SqlBackend::Sqlite;
         QString path = location;
@@ -194,24 +267,95 @@ std::unique_ptr<Database> Database::open(const QString& location, DatabaseKind k
         *error = QStringLiteral("打开数据库失败：") + d->db_.lastError().text();
         return nullptr;
     }
-    if (d->backend_ == SqlBackend::Sqlite) {
-        for (const char* pragma :
-             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
-            if (!d->exec(QString::fromLatin1(pragma), {}, error))
-                return nullptr;
-        }
-        if (!RegisterSqliteFunctions(d->db_, clock, error))
-            return nullptr;
-    } else {
-        if (!d->exec(QStringLiteral("SET client_min_messages TO WARNING"), {}, error))
-            return nullptr;
-    }
+    if (!d->prepareConnection(error))
+        return nullptr;
     if (!d->migrate(error))
         return nullptr;
     return d;
 }
 
+bool Database::prepareConnection(QString* error)
+{
+    QStringList setup;
+    if (backend_ == SqlBackend::Sqlite) {
+        setup = {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
+                 QStringLiteral("PRAGMA foreign_keys=ON")};
+    } else {
+        // No statement waits on the server for ever.
+        setup = {QStringLiteral("SET client_min_messages TO WARNING"),
+                 QStringLiteral("SET statement_timeout = 30000")};
+    }
+    for (const QString& statement : setup) {
+        QSqlQuery* q = runOnce(statement, {}, error);
+        if (!q)
+            return false;
+        q->finish();
+    }
+    return backend_ != SqlBackend::Sqlite || RegisterSqliteFunctions(db_, clock_, error);
+}
+
+bool Database::reconnect(QString* error)
+{
+    // What belonged to the old connection.
+    statements_.clear();
+    direct_.reset();
+    months_.clear();
+    inTransaction_ = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int attempts = 0;
+    int pause = 250;
+    for (;;) {
+        ++attempts;
+        db_.close();
+        lost_ = false;
+        QString why;
+        if (db_.open()) {
+            if (prepareConnection(&why)) {
+                failedReconnect_.invalidate();
+                qCInfo(lcHostStore).noquote() << "database connection opened again, attempt" << attempts;
+                return true;
+            }
+        } else {
+            why = DriverReason(db_.lastError());
+        }
+        lost_ = true;
+        *error = why.isEmpty() ? QStringLiteral("服务器没有应答") : why;
+        qCWarning(lcHostStore).noquote() << "reconnect attempt" << attempts << "failed:" << *error;
+        if (elapsed.elapsed() + pause > ReconnectTime().loadRelaxed()) {
+            lastReconnectError_ = *error;
+            failedReconnect_.start();
+            return false;
+        }
+        QThread::msleep(static_cast<unsigned long>(pause));
+        pause = std::min(pause * 2, 2000);
+    }
+}
+
 QSqlQuery* Database::run(const QString& sql, const QVariantList& binds, QString* error)
+{
+    if (lost_) {
+        // One wait for an unreachable server per call, not one per statement.
+        QString why = lastReconnectError_;
+        if ((failedReconnect_.isValid() && failedReconnect_.elapsed() < 1000) || !reconnect(&why)) {
+            qCWarning(lcHostStore).noquote() << FirstWord(sql) << "not run, no connection:" << why;
+            *error = UnreachableMessage(kind_, why);
+            return nullptr;
+        }
+    }
+    const bool inTransaction = inTransaction_;
+    QSqlQuery* q = runOnce(sql, binds, error);
+    if (q || !lost_ || inTransaction || !Repeatable(sql))
+        return q;
+    QString why;
+    if (!reconnect(&why)) {
+        *error = UnreachableMessage(kind_, why);
+        return nullptr;
+    }
+    return runOnce(sql, binds, error);
+}
+
+QSqlQuery* Database::runOnce(const QString& sql, const QVariantList& binds, QString* error)
 {
     if (Hook() && !Hook()(*this, sql, error)) {
         if (error->isEmpty())
@@ -224,7 +368,7 @@ QSqlQuery* Database::run(const QString& sql, const QVariantList& binds, QString*
         q = direct_.get();
         q->setForwardOnly(true);
         if (!q->exec(sql)) {
-            *error = DescribeSqlError(q->lastError());
+            failed(sql, q->lastError(), error);
             return nullptr;
         }
         return q;
@@ -238,7 +382,7 @@ QSqlQuery* Database::run(const QString& sql, const QVariantList& binds, QString*
         auto prepared = std::make_unique<QSqlQuery>(db_);
         prepared->setForwardOnly(true);
         if (!prepared->prepare(sql)) {
-            *error = DescribeSqlError(prepared->lastError());
+            failed(sql, prepared->lastError(), error);
             return nullptr;
         }
         it = statements_.emplace(sql, std::move(prepared)).first;
@@ -250,11 +394,31 @@ QSqlQuery* Database::run(const QString& sql, const QVariantList& binds, QString*
                             ? QVariant(QStringLiteral(""))
                             : v);
     if (!q->exec()) {
-        *error = DescribeSqlError(q->lastError());
+        const QSqlError e = q->lastError();
         q->finish();
+        failed(sql, e, error);
         return nullptr;
     }
     return q;
+}
+
+void Database::failed(const QString& sql, const QSqlError& e, QString* error)
+{
+    qCWarning(lcHostStore).noquote() << FirstWord(sql) << "failed:" << e.text().simplified()
+                                     << (e.nativeErrorCode().isEmpty()
+                                             ? QString()
+                                             : QStringLiteral("[%1]").arg(e.nativeErrorCode()));
+    *error = DescribeSqlError(e);
+    if (backend_ != SqlBackend::Postgres || !IsConnectionBroken(e))
+        return;
+    // The server ended any transaction of the old connection; a COMMIT
+    // whose answer was lost may have taken effect.
+    lost_ = true;
+    ++breaks_;
+    if (FirstWord(sql) == QLatin1String("COMMIT"))
+        commitUnknown_ = true;
+    inTransaction_ = false;
+    *error = UnreachableMessage(kind_, DriverReason(e));
 }
 
 bool Database::exec(const QString& sql, const QVariantList& binds, QString* error)
@@ -356,17 +520,27 @@ bool Database::queryDialect(const QString& sql, DataPacket* out, QString* error)
 
 bool Database::begin(QString* error)
 {
-    return exec(backend_ == SqlBackend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"),
-                {}, error);
+    commitUnknown_ = false;
+    inTransaction_ =
+        exec(backend_ == SqlBackend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {},
+             error);
+    return inTransaction_;
 }
 
 bool Database::commit(QString* error)
 {
-    return exec(QStringLiteral("COMMIT"), {}, error);
+    const bool done = exec(QStringLiteral("COMMIT"), {}, error);
+    if (done)
+        inTransaction_ = false;
+    return done;
 }
 
 void Database::rollback()
 {
+    inTransaction_ = false;
+    // A broken connection took its transaction with it.
+    if (lost_)
+        return;
     QString ignored;
     exec(QStringLiteral("ROLLBACK"), {}, &ignored);
 }

@@ -7,6 +7,7 @@
 
 #include "qiantai/datapacket.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -56,6 +57,26 @@ public:
     bool commit(QString* error);
     void rollback();
 
+    // A connection to a server can break (restart, network). A statement
+    // that finds it broken marks it lost; the next statement opens it
+    // again first. A read outside a transaction is repeated at once on a
+    // new connection; anything else fails, and its caller repeats a write
+    // transaction whole from its start or settles its outcome.
+    bool connectionLost() const { return lost_; }
+    // Counts the breaks seen: a caller compares it before and after a call.
+    int connectionBreaks() const { return breaks_; }
+    // The last COMMIT was sent and its answer lost: it may or may not have
+    // taken effect. Cleared by begin().
+    bool commitOutcomeUnknown() const { return commitUnknown_; }
+    // Opens the connection again with the same location, a few attempts
+    // within the reconnect time; drops the prepared statements and the
+    // months known to exist. False with `error` (the driver's text) when
+    // the server cannot be reached.
+    bool reconnect(QString* error);
+    // How long reconnect() keeps trying, for every connection of the
+    // process (about ten seconds unless a test shortens it).
+    static void setReconnectTime(int milliseconds);
+
     // Creates the monthly tables of `yyyymm` when they are missing.
     bool ensureMonth(const QString& yyyymm, QString* error);
     bool tableExists(const QString& name);
@@ -75,6 +96,13 @@ private:
     // kept (a server parses it once, not per call), otherwise directly.
     // The query stays usable until the next run; finish() it when done.
     QSqlQuery* run(const QString& sql, const QVariantList& binds, QString* error);
+    QSqlQuery* runOnce(const QString& sql, const QVariantList& binds, QString* error);
+    // Sets up a newly opened connection (pragmas, functions, session
+    // settings).
+    bool prepareConnection(QString* error);
+    // Logs the driver's text, tells the caller why, and notes a broken
+    // connection.
+    void failed(const QString& sql, const QSqlError& e, QString* error);
     bool migrate(QString* error);
 
     struct QStringHash {
@@ -88,10 +116,21 @@ private:
     SqlBackend backend_ = SqlBackend::Sqlite;
     DatabaseKind kind_ = DatabaseKind::Store;
     const HostClock* clock_ = nullptr;
+    bool inTransaction_ = false;
+    bool lost_ = false;
+    bool commitUnknown_ = false;
+    int breaks_ = 0;
+    QElapsedTimer failedReconnect_; // since the last reconnect that gave up
+    QString lastReconnectError_;
 };
 
-// A cashier-readable text for a failed statement.
+// A cashier-readable text for a failed statement; never without a reason.
 QString DescribeSqlError(const QSqlError& e);
+// Whether a PostgreSQL error says the connection itself is gone (server
+// restarted or shut down, network broken), not that the statement failed.
+bool IsConnectionBroken(const QSqlError& e);
+// The cashier's text when a database cannot be reached.
+QString UnreachableMessage(DatabaseKind kind, const QString& reason);
 
 // Reads the schema file `path` below the db folder (e.g. "store/month.sql").
 QString SchemaText(const QString& path);

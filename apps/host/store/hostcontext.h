@@ -4,6 +4,7 @@
 #include "database.h"
 #include "hostclock.h"
 
+#include <QSet>
 #include <QString>
 
 namespace qiantai::host {
@@ -32,6 +33,8 @@ struct HostContext {
     QString centreCode() const;
 
     QString sessionMonth; // empty until first read
+    // Documents whose COMMIT was sent and its answer lost, not yet settled.
+    QSet<QString> unsettledDocuments;
 };
 
 // The store's own accounting year-month (the latest month of any till).

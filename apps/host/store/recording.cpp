@@ -4,6 +4,7 @@
 #include "docnumbers.h"
 #include "qiantai/hostcontract.h"
 
+#include "base/logcategories.h"
 #include "base/money.h"
 
 #include <QCryptographicHash>
@@ -867,7 +868,21 @@ QString OwedAmountSql(const QString& header, const QString& payments)
         .arg(CashType);
 }
 
-bool RecordSaleDocument(HostContext& ctx, const SaleDocument& doc, double* pointsAmount, QString* message)
+namespace {
+
+// Confirms the pending delivery order of a recorded central-delivery
+// document; SettleCentreOrders does it later when this fails.
+void ConfirmCentreOrder(HostContext& ctx, const SaleDocument& doc)
+{
+    if (doc.kind != SaleKind::CentralDelivery)
+        return;
+    QString ignored;
+    ctx.centre->exec(QStringLiteral("UPDATE tbPsckd SET f_Zt = 0 WHERE f_Djh = ? AND f_Zt = ?"),
+                     {doc.number, PendingOrder}, &ignored);
+}
+
+// One attempt, in one store transaction.
+bool RecordOnce(HostContext& ctx, const SaleDocument& doc, double* pointsAmount, QString* message)
 {
     Prepared p;
     if (!ctx.accountingMonth(&p.month, message) || !ctx.store->ensureMonth(p.month, message))
@@ -907,20 +922,87 @@ bool RecordSaleDocument(HostContext& ctx, const SaleDocument& doc, double* point
             if (doc.kind == SaleKind::CentralDelivery && !RecordCentreOrder(ctx, doc, p, message))
                 return false;
             if (!guard.commit(message)) {
-                if (doc.kind == SaleKind::CentralDelivery)
+                // A lost answer may hide a stored document: its order stays
+                // pending until the number log tells.
+                if (doc.kind == SaleKind::CentralDelivery && !ctx.store->commitOutcomeUnknown())
                     UndoCentreOrder(ctx, doc, p);
                 return false;
             }
-            if (doc.kind == SaleKind::CentralDelivery) {
-                QString ignored; // still pending, SettleCentreOrders confirms it
-                ctx.centre->exec(QStringLiteral("UPDATE tbPsckd SET f_Zt = 0 WHERE f_Djh = ? AND f_Zt = ?"),
-                                 {doc.number, PendingOrder}, &ignored);
-            }
+            ConfirmCentreOrder(ctx, doc);
             *pointsAmount = points;
             return true;
         }
     }
-    return Unclaimed(ctx, doc, p, pointsAmount, message);
+    if (!Unclaimed(ctx, doc, p, pointsAmount, message))
+        return false;
+    ConfirmCentreOrder(ctx, doc); // a retry of a document whose answer was lost
+    return true;
+}
+
+// The centre counts for a central delivery only: a store sale does not
+// wait for it.
+Database* CentreOf(const HostContext& ctx, const SaleDocument& doc)
+{
+    return doc.kind == SaleKind::CentralDelivery ? ctx.centre : nullptr;
+}
+
+int ConnectionBreaks(const HostContext& ctx, const SaleDocument& doc)
+{
+    Database* centre = CentreOf(ctx, doc);
+    return ctx.store->connectionBreaks() + (centre ? centre->connectionBreaks() : 0);
+}
+
+bool Reconnect(Database* db, QString* why)
+{
+    return !db || !db->connectionLost() || db->reconnect(why);
+}
+
+QString OutcomeUnknownMessage(const QString& number, const QString& reason)
+{
+    return QStringLiteral("单据") + number +
+           QStringLiteral("已提交，但与门店数据库的连接中断，尚不能确定是否已保存（") + reason +
+           QStringLiteral("）。单据已保留，按回车再次查询并保存");
+}
+
+} // namespace
+
+bool RecordSaleDocument(HostContext& ctx, const SaleDocument& doc, double* pointsAmount, QString* message)
+{
+    // A connection that breaks during an attempt rolls it back, unless its
+    // COMMIT went through with the answer lost. The number log settles
+    // that: the next attempt's claim finds the number recorded with this
+    // content and answers as a retry, or records the document. So an
+    // attempt is repeated whole on a new connection, a few times.
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        QString why;
+        Database* centre = CentreOf(ctx, doc);
+        const bool storeUp = Reconnect(ctx.store, &why);
+        if (!storeUp || !Reconnect(centre, &why)) {
+            *message = ctx.unsettledDocuments.contains(doc.number)
+                           ? OutcomeUnknownMessage(doc.number, why)
+                           : UnreachableMessage(storeUp ? DatabaseKind::Centre : DatabaseKind::Store, why);
+            return false;
+        }
+        const int breaks = ConnectionBreaks(ctx, doc);
+        if (RecordOnce(ctx, doc, pointsAmount, message)) {
+            ctx.unsettledDocuments.remove(doc.number);
+            return true;
+        }
+        if (ctx.store->commitOutcomeUnknown())
+            ctx.unsettledDocuments.insert(doc.number);
+        const bool broke = ConnectionBreaks(ctx, doc) != breaks || ctx.store->connectionLost() ||
+                           (centre && centre->connectionLost());
+        if (!broke)
+            return false; // refused
+        qCWarning(lcHostStore).noquote()
+            << "recording" << doc.number << "attempt" << attempt << "lost its connection:" << *message;
+        if (attempt == Attempts) {
+            if (ctx.unsettledDocuments.contains(doc.number))
+                *message = OutcomeUnknownMessage(doc.number, *message);
+            return false;
+        }
+    }
 }
 
 bool SettleCentreOrders(HostContext& ctx, QString* message)

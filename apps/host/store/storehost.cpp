@@ -416,10 +416,38 @@ StoreHost* StoreHost::create(const QString& storeLocation, const QString& centre
     return host.release();
 }
 
+namespace {
+
+// Calls whose writes cannot be told apart from a retry: after a broken
+// connection they are not repeated. Sales settle their own (number log).
+bool RepeatableWhole(int dispId)
+{
+    return dispId != id::ExecuteSql && dispId != id::ExecuteCentreSql &&
+           dispId != id::RecordCardConsumption && dispId != id::SaveSale && dispId != id::SaveDeliverySale &&
+           dispId != id::SaveInstallSale && dispId != id::SaveCentralDeliverySale;
+}
+
+} // namespace
+
+int StoreHost::connectionBreaks() const
+{
+    return store_->connectionBreaks() + (centre_ ? centre_->connectionBreaks() : 0);
+}
+
 QVariant StoreHost::invoke(int dispId, QVariantList& args)
 {
     try {
-        return dispatch(dispId, args);
+        // A call whose connection broke under it runs once more, whole, on
+        // a new connection (its transaction was rolled back with the old).
+        const QVariantList given = args;
+        const int breaks = connectionBreaks();
+        QVariant answer = dispatch(dispId, args);
+        if (answer.metaType().id() == QMetaType::Bool && !answer.toBool() && connectionBreaks() != breaks &&
+            RepeatableWhole(dispId)) {
+            args = given;
+            answer = dispatch(dispId, args);
+        }
+        return answer;
     } catch (const std::exception& e) {
         return Refuse(args, QStringLiteral("主机内部错误：") + QString::fromLocal8Bit(e.what()));
     } catch (...) {

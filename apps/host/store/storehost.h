@@ -30,6 +30,7 @@ private:
     StoreHost() = default;
     ~StoreHost() override = default;
     QVariant dispatch(int dispId, QVariantList& args);
+    int connectionBreaks() const;
 
     std::shared_ptr<const HostClock> clock_;
     std::unique_ptr<Database> store_;

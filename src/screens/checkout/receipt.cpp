@@ -2,6 +2,7 @@
 
 #include "base/logcategories.h"
 #include "devices/posprinter.h"
+#include "devices/printerstatus.h"
 #include "devices/systemclock.h"
 #include "hostcalls/hostservice.h"
 #include "report/report.h"
@@ -53,41 +54,49 @@ int findTemplate(const DataPacket& templates, const QString& category)
     return -1;
 }
 
-QString printerFailure(long code)
-{
-    return QStringLiteral("小票打印失败（打印机返回%1），请检查打印机！").arg(code);
-}
-
-// What the cashier does about the state the printer reported.
+// What the cashier reads and does about a receipt the printer did not take.
 QString printerStateText(long code, long extended)
 {
+    const QString cause = PrinterFailureCause(code, extended);
     if (code == opos::EExtended && extended == opos::EptrRecEmpty)
         return QStringLiteral("打印机缺纸，请装好小票纸后重新打印！");
     if (code == opos::EExtended && extended == opos::EptrCoverOpen)
-        return QStringLiteral("打印机盖未合上，请合上打印机盖后重新打印！");
+        return QStringLiteral("打印机纸舱盖打开，请合上纸舱盖后重新打印！");
     if (code == opos::EOffline)
         return QStringLiteral("打印机脱机，请检查打印机电源和连线后重新打印！");
-    return printerFailure(code);
+    if (code == opos::EFailure || code == opos::ETimeout || code == opos::ENoHardware)
+        return QStringLiteral("小票打印失败（与打印机的连接中断），请检查打印机和连线后重新打印！");
+    return QStringLiteral("小票打印失败（") + cause + QStringLiteral("），请检查打印机！");
 }
 
-// Sends a text receipt: the text and a line feed, the closing feeds, a cut.
+// Sends a text receipt as one print transaction: the text and a line feed,
+// the closing feeds, a cut. It counts as printed only when the printer took
+// all of it (and, when it answers status, is ready after the cut); a print
+// again sends it whole from its first byte.
 bool printText(SaleSession& s, const QString& text, QString* error)
 {
     PosPrinter* printer = s.PosPrinter.get();
     if (!printer)
         return fail(error, QStringLiteral("小票打印机未初始化，请检查打印！"));
-    if (const long code = printer->CheckStatus())
+    const auto failed = [&](long code) {
         return fail(error, printerStateText(code, printer->ResultCodeExtended()));
+    };
+    if (const long code = printer->CheckStatus())
+        return failed(code);
+    if (const long code = printer->TransactionPrint(opos::StationReceipt, opos::TransactionBegin))
+        return failed(code);
     if (const long code = printer->PrintNormal(opos::StationReceipt, text + QLatin1Char('\n')))
-        return fail(error, printerFailure(code));
+        return failed(code);
     for (int i = 0; i < ReceiptClosingFeeds; ++i)
         if (const long code = printer->PrintNormal(opos::StationReceipt, QStringLiteral("\n")))
-            return fail(error, printerFailure(code));
+            return failed(code);
     if (const long code = printer->CutPaper(opos::FullCut))
-        return fail(error, printerFailure(code));
+        return failed(code);
+    if (const long code = printer->TransactionPrint(opos::StationReceipt, opos::TransactionEnd))
+        return failed(code);
     // Paper that ran out during the receipt shows only now.
     if (const long code = printer->CheckStatus())
-        return fail(error, printerStateText(code, printer->ResultCodeExtended()));
+        return failed(code);
     return true;
 }
 

@@ -30,11 +30,11 @@ protected:
     {
         clock_ = std::make_shared<FixedHostClock>(QDateTime(QDate(2024, 6, 15), QTime(10, 30, 0)));
         if (GetParam() == Backend::Postgres) {
-            PgServer* pg = PgServer::instance();
+            PgServer* pg = server();
             if (!pg)
                 GTEST_SKIP() << "no PostgreSQL server binaries";
-            storeUrl_ = pg->createDatabase();
-            centreUrl_ = pg->createDatabase();
+            storeUrl_ = location(pg->createDatabase());
+            centreUrl_ = location(pg->createDatabase());
         } else {
             ASSERT_TRUE(dir_.isValid());
             storeUrl_ = dir_.filePath(QStringLiteral("store.db"));
@@ -55,6 +55,10 @@ protected:
         if (host_)
             host_->release();
     }
+
+    // The PostgreSQL server, and how the host reaches a database on it.
+    virtual PgServer* server() { return PgServer::instance(); }
+    virtual QString location(const QString& url) { return url; }
 
     QVariant call(int dispId, QVariantList& args) { return host_->invoke(dispId, args); }
 

@@ -28,6 +28,32 @@ public:
         return server.get();
     }
 
+    // A server of the caller's own, which it may restart.
+    static std::unique_ptr<PgServer> startPrivate() { return start(); }
+
+    // Restarts the server: "fast" (sessions told and ended) or "immediate"
+    // (killed without a word); false when it did not come back.
+    bool restart(const QString& mode)
+    {
+        return run(pgBin(QStringLiteral("pg_ctl")),
+                   {QStringLiteral("-D"), data_, QStringLiteral("-m"), mode, QStringLiteral("-w"),
+                    QStringLiteral("-l"), dir_.filePath(QStringLiteral("log")), QStringLiteral("restart")});
+    }
+    bool stop()
+    {
+        return run(pgBin(QStringLiteral("pg_ctl")),
+                   {QStringLiteral("-D"), data_, QStringLiteral("-m"), QStringLiteral("fast"),
+                    QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+    bool startAgain()
+    {
+        return run(pgBin(QStringLiteral("pg_ctl")),
+                   {QStringLiteral("-D"), data_, QStringLiteral("-o"), options_, QStringLiteral("-w"),
+                    QStringLiteral("-l"), dir_.filePath(QStringLiteral("log")), QStringLiteral("start")});
+    }
+    // The unix socket the server listens on.
+    QString socketPath() const { return dir_.filePath(QStringLiteral(".s.PGSQL.%1").arg(port_)); }
+
     ~PgServer()
     {
         if (started_)
@@ -102,8 +128,9 @@ private:
                      QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
                      QStringLiteral("--locale=C.UTF-8")}))
             return nullptr;
-        const QString options =
+        s->options_ =
             QStringLiteral("-k %1 -c listen_addresses='' -p %2 -F").arg(s->dir_.path()).arg(s->port_);
+        const QString& options = s->options_;
         if (!s->run(s->pgBin(QStringLiteral("pg_ctl")),
                     {QStringLiteral("-D"), s->data_, QStringLiteral("-o"), options, QStringLiteral("-w"),
                      QStringLiteral("-l"), s->dir_.filePath(QStringLiteral("log")), QStringLiteral("start")}))
@@ -113,7 +140,7 @@ private:
     }
 
     QTemporaryDir dir_;
-    QString bin_, data_;
+    QString bin_, data_, options_;
     int port_ = 0;
     int count_ = 0;
     bool started_ = false;

@@ -3,9 +3,14 @@
 // centre agree with what is stored, and a retry of the same document then
 // stores it once (after a kill: once the till has started again).
 // QIANTAI_FAULT_STRIDE=n kills at every n-th statement only (CTest: 5;
-// scripts/recording-trials: 1).
+// scripts/recording-trials: 1). The connection cut under a statement on
+// PostgreSQL, before it reaches the server or with its answer lost: the
+// host settles the sale itself; QIANTAI_CUT_STRIDE=n cuts at every n-th
+// statement (CTest: 9; scripts/recording-trials: 1).
 #include "faultsales.h"
 #include "recordingfixture.h"
+
+#include "pgproxy.h"
 
 #include <QProcess>
 
@@ -209,6 +214,131 @@ TEST_P(FaultTest, ATillKilledAtAStatementLeavesTheSaleWholeOrAbsent)
 
 INSTANTIATE_TEST_SUITE_P(Backends, FaultTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          BackendName);
+
+// The store and the centre reached through a proxy that cuts connections.
+class ConnectionCutTest : public FaultTest {
+protected:
+    QString location(const QString& url) override
+    {
+        PgServer* pg = server();
+        if (!proxy_ && pg)
+            proxy_ = std::make_unique<qiantai::test::PgProxy>(pg->socketPath().toStdString());
+        if (!proxy_ || !proxy_->valid())
+            return url;
+        return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2")
+            .arg(proxy_->port())
+            .arg(QUrl(url).path().mid(1));
+    }
+    void SetUp() override
+    {
+        FaultTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // Every trial stores its sale: stock for all of them.
+        QString error;
+        ASSERT_TRUE(
+            host_->store().exec(QStringLiteral("UPDATE tbGzkc SET f_Kcsl = f_Kcsl + 100000"), {}, &error))
+            << error.toStdString();
+        ASSERT_TRUE(
+            host_->centre()->exec(QStringLiteral("UPDATE tbCkkc SET f_Kcsl = f_Kcsl + 100000"), {}, &error))
+            << error.toStdString();
+        for (const QString& p : products_) {
+            stock_[p] = stock(p);
+            centreStock_[p] =
+                centreValue(
+                    QStringLiteral("SELECT COALESCE(SUM(f_Kcsl), 0) FROM tbCkkc WHERE f_Ckbm = '01' AND "
+                                   "f_Spbm = ?"),
+                    {p})
+                    .toDouble();
+        }
+    }
+    void TearDown() override
+    {
+        Database::setReconnectTime(10000);
+        FaultTest::TearDown();
+        proxy_.reset();
+    }
+
+    std::unique_ptr<qiantai::test::PgProxy> proxy_;
+};
+
+TEST_P(ConnectionCutTest, ALostCommitAnswerRecordsTheSaleOnceWithItsNumber)
+{
+    ASSERT_TRUE(proxy_ && proxy_->valid());
+    for (FaultSale s : {FaultSale::Store, FaultSale::Central}) {
+        const QString n = allocate(FaultSaleNumberKind(s));
+        proxy_->dropCommitAnswer();
+        QVariantList args = FaultSaleArgs(s, n);
+        const bool ok = save(args, FaultSaleDispId(s));
+        ASSERT_TRUE(proxy_->cutDone());
+        EXPECT_TRUE(ok) << SaleName(s) << ": " << args.last().toString().toStdString();
+        EXPECT_EQ(stored(s, n), 1) << SaleName(s);
+        expectConsistent(SaleName(s));
+        expectRetryStoresOnce(s, n, SaleName(s));
+    }
+}
+
+TEST_P(ConnectionCutTest, AnUnknownOutcomeIsSaidSoAndEnterSettlesIt)
+{
+    ASSERT_TRUE(proxy_ && proxy_->valid());
+    Database::setReconnectTime(300);
+    const QString n = allocate();
+    proxy_->dropCommitAnswer(true); // and the server cannot be reached after it
+    QVariantList args = FaultSaleArgs(FaultSale::Store, n);
+    EXPECT_FALSE(save(args));
+    const QString message = args.last().toString();
+    EXPECT_TRUE(message.contains(QStringLiteral("尚不能确定是否已保存")) && message.contains(n) &&
+                message.contains(QStringLiteral("按回车")))
+        << message.toStdString();
+    // Enter while still unreachable asks again and says the same.
+    QVariantList enter = FaultSaleArgs(FaultSale::Store, n);
+    EXPECT_FALSE(save(enter));
+    EXPECT_TRUE(enter.last().toString().contains(QStringLiteral("尚不能确定是否已保存")))
+        << enter.last().toString().toStdString();
+    proxy_->refuseConnections(false);
+    Database::setReconnectTime(10000);
+    QVariantList reachable = FaultSaleArgs(FaultSale::Store, n);
+    EXPECT_TRUE(save(reachable)) << reachable.last().toString().toStdString();
+    EXPECT_EQ(stored(FaultSale::Store, n), 1);
+    expectConsistent("unknown outcome settled");
+}
+
+TEST_P(ConnectionCutTest, AConnectionCutAtAStatementRecordsTheSaleOnce)
+{
+    ASSERT_TRUE(proxy_ && proxy_->valid());
+    const int step = qEnvironmentVariableIsSet("QIANTAI_CUT_STRIDE")
+                         ? std::max(1, qEnvironmentVariableIntValue("QIANTAI_CUT_STRIDE"))
+                         : 9;
+    for (FaultSale s : {FaultSale::Store, FaultSale::Central}) {
+        for (bool delivered : {false, true}) {
+            int trials = 0;
+            for (int k = 1;; k += step) {
+                const QString n = allocate(FaultSaleNumberKind(s));
+                proxy_->cutAtStatement(k, delivered);
+                QVariantList args = FaultSaleArgs(s, n);
+                const bool ok = save(args, FaultSaleDispId(s));
+                const bool cut = proxy_->cutDone();
+                proxy_->cutAtStatement(0, false); // none left pending
+                const std::string trial =
+                    std::string(SaleName(s)) + ", cut at statement " + std::to_string(k) +
+                    (delivered ? " after the server had it" : " before the server had it");
+                // The server stays up: the host's own retry records it.
+                EXPECT_TRUE(ok) << trial << ": " << args.last().toString().toStdString();
+                EXPECT_EQ(ok, stored(s, n) == 1) << trial;
+                expectConsistent(trial);
+                expectRetryStoresOnce(s, n, trial);
+                if (!cut)
+                    break; // the save ran fewer statements
+                ++trials;
+            }
+            std::printf("[ trials   ] %s: connection cut at %d statements (every %d., %s)\n", SaleName(s),
+                        trials, step, delivered ? "answer lost" : "statement lost");
+            EXPECT_GT(trials, 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConnectionCutTest, ::testing::Values(Backend::Postgres), BackendName);
 
 } // namespace
 } // namespace qiantai::host::test

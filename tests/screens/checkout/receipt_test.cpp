@@ -2,6 +2,7 @@
 #include "devices/escposprinter.h"
 #include "devices/systemclock.h"
 #include "fakehost.h"
+#include "faultyprinter.h"
 #include "loopbackreceiver.h"
 #include "qiantai/dispids.h"
 #include "report/report.h"
@@ -162,7 +163,7 @@ TEST_F(ReceiptTest, TextModeReportsAPrinterRefusalAndStops)
         s.PosPrinter = printer;
         QString error;
         EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines), "", &error));
-        EXPECT_EQ(error, QStringLiteral("小票打印失败（打印机返回105），请检查打印机！"));
+        EXPECT_EQ(error, QStringLiteral("小票打印失败（打印机未打开），请检查打印机！"));
         EXPECT_EQ(printer->calls.size(), failAt + 2); // after the status check
     }
     s.PosPrinter.reset();
@@ -190,13 +191,20 @@ TEST_F(ReceiptTest, TextModeTellsWhatThePrinterReports)
         {"cover open before",
          {{opos::EExtended, opos::EptrCoverOpen}},
          1,
-         "打印机盖未合上，请合上打印机盖后重新打印！"},
+         "打印机纸舱盖打开，请合上纸舱盖后重新打印！"},
         {"off line before", {{opos::EOffline, 0}}, 1, "打印机脱机，请检查打印机电源和连线后重新打印！"},
         {"paper out after",
          {{opos::Success, 0}, {opos::EExtended, opos::EptrRecEmpty}},
          8,
          "打印机缺纸，请装好小票纸后重新打印！"},
-        {"other extended code", {{opos::EExtended, 299}}, 1, "小票打印失败（打印机返回114），请检查打印机！"},
+        {"other extended code",
+         {{opos::EExtended, 299}},
+         1,
+         "小票打印失败（打印机报告故障），请检查打印机！"},
+        {"connection lost after",
+         {{opos::Success, 0}, {opos::EFailure, 0}},
+         8,
+         "小票打印失败（与打印机的连接中断），请检查打印机和连线后重新打印！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +243,54 @@ TEST_F(ReceiptTest, TextModeAsksTheNetworkPrinterItsState)
         const QByteArray receipt =
             init + ToGbk(BuildTextReceipt(s, lines, Now)) + "\n" + "\n\n\n\n" + QByteArray("\x1d\x56\x00", 3);
         EXPECT_EQ(receiver.bytes().toHex(' '), (paper ? receipt : init).toHex(' '));
-        EXPECT_EQ(receiver.statusRequests(), paper ? 6 : 3);
+        // Before, after the cut on the receipt's connection, and after it.
+        EXPECT_EQ(receiver.statusRequests(), paper ? 9 : 3);
+    }
+}
+
+// A printer that fails part way through the receipt: the receipt is not
+// printed, the cashier reads the cause, and printing again sends the whole
+// receipt to the printer once it is back.
+TEST_F(ReceiptTest, TextModeReceiptCutShortIsAFailureWithItsCause)
+{
+    using test::FaultyPrinter;
+    s.Xsxpdyfs = "1";
+    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+    const QByteArray receipt = QByteArray("\x1b\x40\x1c\x26", 4) + ToGbk(BuildTextReceipt(s, lines, Now)) +
+                               "\n" + "\n\n\n\n" + QByteArray("\x1d\x56\x00", 3);
+    const struct {
+        const char* name;
+        FaultyPrinter::Fault fault;
+        const char* error;
+    } cases[] = {
+        {"closes", FaultyPrinter::Fault::CloseConnection,
+         "小票打印失败（与打印机的连接中断），请检查打印机和连线后重新打印！"},
+        {"stops reading", FaultyPrinter::Fault::StopReading,
+         "打印机脱机，请检查打印机电源和连线后重新打印！"},
+        {"stops answering status", FaultyPrinter::Fault::StopAnsweringStatus,
+         "打印机脱机，请检查打印机电源和连线后重新打印！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultyPrinter faulty(c.fault, 60);
+        auto printer = std::make_shared<EscPosPrinter>(
+            [&](const QString&) { return QStringLiteral("tcp://127.0.0.1:%1").arg(faulty.port()); },
+            EscPosSettings{"GBK", {3000, 2000, 300}});
+        ASSERT_EQ(printer->Open("OmronPrinter"), opos::Success);
+        ASSERT_EQ(printer->Claim(1000), opos::Success);
+        ASSERT_EQ(printer->SetDeviceEnabled(true), opos::Success);
+        s.PosPrinter = printer;
+        QString error;
+        EXPECT_FALSE(PrintReceipt(s, lines, "", &error));
+        EXPECT_EQ(error, QString::fromUtf8(c.error));
+        faulty.restart();
+        bool printed = false;
+        for (int attempt = 0; !printed && attempt < 20; ++attempt)
+            printed = PrintReceipt(s, lines, "", &error);
+        EXPECT_TRUE(printed) << error.toStdString();
+        printer->Close();
+        s.PosPrinter.reset();
+        EXPECT_EQ(faulty.received().back().toHex(' '), receipt.toHex(' '));
     }
 }
 
@@ -428,7 +483,7 @@ TEST_F(ReceiptTest, ReprintSendsTheLastReceiptAgainUnderTheMark)
     printer->failAt = 1;
     printer->calls.clear();
     EXPECT_FALSE(ReprintLastReceipt(s, pdf(), &error));
-    EXPECT_EQ(error, QStringLiteral("小票打印失败（打印机返回105），请检查打印机！"));
+    EXPECT_EQ(error, QStringLiteral("小票打印失败（打印机未打开），请检查打印机！"));
     EXPECT_TRUE(host->calls().isEmpty());
 }
 
