@@ -110,8 +110,8 @@ E2EStore::E2EStore()
     writeIni();
     ok_ = RunToEnd(Program(QStringLiteral("qiantai-host")),
                    {QStringLiteral("init-demo"), QStringLiteral("--db"), StoreFile(),
-                    QStringLiteral("--centre"), Path(QStringLiteral("centre.db")),
-                    QStringLiteral("-platform"), QStringLiteral("offscreen")},
+                    QStringLiteral("--centre"), CentreFile(), QStringLiteral("-platform"),
+                    QStringLiteral("offscreen")},
                    error_);
 }
 
@@ -163,9 +163,8 @@ HostRun E2EStore::RunHost(const QString& operatorCode, const QString& password, 
         return result;
     }
     f.close();
-    return RunCommand({QStringLiteral("--db"), StoreFile(), QStringLiteral("--centre"),
-                       Path(QStringLiteral("centre.db")), QStringLiteral("--operator"), operatorCode,
-                       QStringLiteral("--keys"), script},
+    return RunCommand({QStringLiteral("--db"), StoreFile(), QStringLiteral("--centre"), CentreFile(),
+                       QStringLiteral("--operator"), operatorCode, QStringLiteral("--keys"), script},
                       password, timeoutMs);
 }
 

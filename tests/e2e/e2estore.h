@@ -52,6 +52,9 @@ public:
     QString Error() const { return error_; }
     QString Path(const QString& name) const;
     QString StoreFile() const { return Path(QStringLiteral("store.db")); }
+    // The centre under the name qiantai-host gives it when --centre is not
+    // given.
+    QString CentreFile() const { return Path(QStringLiteral("store-centre.db")); }
 
     // A value of the station INI (written at once).
     void SetIni(const QString& section, const QString& key, const QString& value);

@@ -55,7 +55,7 @@ protected:
     static HostRun Check(E2EStore& store)
     {
         return Host(store, {QStringLiteral("check"), QStringLiteral("--db"), store.StoreFile(),
-                            QStringLiteral("--centre"), store.Path(QStringLiteral("centre.db"))});
+                            QStringLiteral("--centre"), store.CentreFile()});
     }
 
     // The check's lines that begin with `level`.
@@ -323,8 +323,8 @@ TEST_F(StationEndToEnd, ScriptedAndOffscreenRunsPrintNoQtPlatformNoise)
     keys.close();
     const HostRun runs[] = {
         Host(store_, {QStringLiteral("--db"), store_.StoreFile(), QStringLiteral("--centre"),
-                      store_.Path(QStringLiteral("centre.db")), QStringLiteral("--operator"),
-                      QStringLiteral("0001"), QStringLiteral("--keys"), keys.fileName()}),
+                      store_.CentreFile(), QStringLiteral("--operator"), QStringLiteral("0001"),
+                      QStringLiteral("--keys"), keys.fileName()}),
         Host(store_, {QStringLiteral("query"), QStringLiteral("--db"), store_.StoreFile(),
                       QStringLiteral("Select 1")}),
     };

@@ -39,20 +39,41 @@ public:
     QString createDatabase()
     {
         const QString name = QStringLiteral("t%1_%2").arg(getpid()).arg(++count_);
+        admin(QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE ") + name});
+        return url(name, QStringLiteral("postgres"));
+    }
+
+    // The URL of `database` for `user`, over the server's socket.
+    QString url(const QString& database, const QString& user) const
+    {
+        return QStringLiteral("postgresql:///%1?host=%2&port=%3&user=%4")
+            .arg(database, dir_.path())
+            .arg(port_)
+            .arg(user);
+    }
+
+    // Runs `statements` in `database` as the superuser; the first error, or
+    // an empty text.
+    QString admin(const QString& database, const QStringList& statements)
+    {
+        QString failed;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgadmin"));
             db.setHostName(dir_.path());
             db.setPort(port_);
             db.setUserName(QStringLiteral("postgres"));
-            db.setDatabaseName(QStringLiteral("postgres"));
-            if (db.open())
-                QSqlQuery(db).exec(QStringLiteral("CREATE DATABASE ") + name);
+            db.setDatabaseName(database);
+            if (!db.open())
+                failed = db.lastError().text();
+            for (const QString& sql : statements) {
+                QSqlQuery q(db);
+                if (failed.isEmpty() && !q.exec(sql))
+                    failed = sql + QStringLiteral(": ") + q.lastError().text();
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
-        return QStringLiteral("postgresql:///%1?host=%2&port=%3&user=postgres")
-            .arg(name, dir_.path())
-            .arg(port_);
+        return failed;
     }
 
 private:
