@@ -1,5 +1,6 @@
 #include "dayreporttext.h"
 
+#include "base/cardmask.h"
 #include "base/gbk.h"
 #include "base/numbers.h"
 #include "base/numbertext.h"
@@ -151,7 +152,7 @@ QString DayReportText(const DayReport& report, int width,
         for (const CardDifference& d : *differences) {
             w.line(DifferenceKindText(d.kind));
             w.line(QStringLiteral("  单据") + d.document);
-            w.line(QStringLiteral("  ") + TypeName(d.type) + QLatin1Char(' ') + d.cardNo);
+            w.line(QStringLiteral("  ") + TypeName(d.type) + QLatin1Char(' ') + MaskCardNumber(d.cardNo));
             w.figure(QStringLiteral("  门店"), MoneyText(d.storeAmount));
             w.figure(QStringLiteral("  卡前置机"), MoneyText(d.journalAmount));
         }
@@ -175,8 +176,8 @@ QString DayReportCsv(const DayReport& report, const std::optional<QList<CardDiff
         out += CsvLine({QStringLiteral("对账差异"), QStringLiteral("单据号"), QStringLiteral("付款方式"),
                         QStringLiteral("卡号"), QStringLiteral("门店金额"), QStringLiteral("卡前置机金额")});
         for (const CardDifference& d : *differences)
-            out += CsvLine({DifferenceKindText(d.kind), d.document, TypeName(d.type), d.cardNo,
-                            MoneyText(d.storeAmount), MoneyText(d.journalAmount)});
+            out += CsvLine({DifferenceKindText(d.kind), d.document, TypeName(d.type),
+                            MaskCardNumber(d.cardNo), MoneyText(d.storeAmount), MoneyText(d.journalAmount)});
     }
     return out;
 }
