@@ -70,6 +70,7 @@ TEST(CommandLine, CommandsOnAMistypedStoreCreateNothing)
         QStringList{QStringLiteral("report"), QStringLiteral("--day"), QStringLiteral("20240615")} + db,
         QStringList{QStringLiteral("query")} + db + QStringList{QStringLiteral("SELECT 1")},
         QStringList{QStringLiteral("check")} + db,
+        QStringList{QStringLiteral("reservations")} + db,
     };
     for (const QStringList& args : commands) {
         const HostRun run = Headless(args);

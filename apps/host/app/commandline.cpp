@@ -19,7 +19,7 @@ struct CommandWord {
 const CommandWord Commands[] = {
     {"init-demo", HostCommand::InitDemo, 0, 0}, {"migrate", HostCommand::Migrate, 0, 0},
     {"query", HostCommand::Query, 1, 1},        {"check", HostCommand::Check, 0, 0},
-    {"report", HostCommand::Report, 0, 0},
+    {"report", HostCommand::Report, 0, 0},      {"reservations", HostCommand::Reservations, 0, 0},
 };
 
 // A first argument that names no file or URL is meant as a sub-command.
@@ -46,7 +46,8 @@ void AddOptions(QCommandLineParser& parser)
     parser.addOption(Option("platform", "NAME"));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}));
-    for (const char* valued : {"db", "centre", "operator", "keys", "day", "cashier", "out", "cards"})
+    for (const char* valued :
+         {"db", "centre", "operator", "keys", "day", "cashier", "out", "cards", "release"})
         parser.addOption(Option(valued, "VALUE"));
     parser.addOption(Option("products", "N", "300"));
     parser.addOption(Option("format", "FORMAT", "text"));
@@ -138,6 +139,7 @@ ParsedCommandLine ParseHostCommandLine(const QStringList& arguments)
     line.centre = parser.value(QStringLiteral("centre"));
     line.operatorCode = parser.value(QStringLiteral("operator"));
     line.keys = parser.value(QStringLiteral("keys"));
+    line.release = parser.value(QStringLiteral("release"));
     line.initDemo = parser.isSet(QStringLiteral("init-demo"));
     line.fullScreen = parser.isSet(QStringLiteral("fullscreen"));
     line.products = parser.value(QStringLiteral("products")).toInt();
@@ -168,6 +170,7 @@ QString HostUsage()
         "  qiantai-host query --db STORE [--centre CENTRE] SQL\n"
         "  qiantai-host report --day YYYYMMDD --db STORE [--cashier CODE] [--format text|csv|pdf]\n"
         "               [--out FILE] [--cards URL] [--print] [--width 32|42|48]\n"
+        "  qiantai-host reservations --db STORE [--centre CENTRE] [--release NUMBER]\n"
         "  qiantai-host --help | --version\n"
         "\n"
         "STORE and CENTRE are SQLite files or postgresql:// URLs without a password (libpq reads it\n"
@@ -175,7 +178,7 @@ QString HostUsage()
         "store. Only migrate and init-demo create a database or change its schema; a wrong command\n"
         "line ends with status 2.\n"
         "\n"
-        "Commands: init-demo | query SQL | check | report | migrate\n");
+        "Commands: init-demo | query SQL | check | report | migrate | reservations\n");
 }
 
 } // namespace qiantai::host

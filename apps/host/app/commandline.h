@@ -10,7 +10,7 @@
 
 namespace qiantai::host {
 
-enum class HostCommand { Window, InitDemo, Migrate, Query, Check, Report };
+enum class HostCommand { Window, InitDemo, Migrate, Query, Check, Report, Reservations };
 
 struct HostCommandLine {
     HostCommand command = HostCommand::Window;
@@ -18,7 +18,8 @@ struct HostCommandLine {
     QStringList words; // the command's own arguments: query SQL, import TABLE FILE, …
     bool initDemo = false, fullScreen = false;
     int products = 300;
-    QString keys; // key script of the window
+    QString keys;    // key script of the window
+    QString release; // reservations --release NUMBER
     ReportOptions report;
 };
 

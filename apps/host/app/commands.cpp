@@ -7,6 +7,7 @@
 #include "windowcommand.h"
 
 #include "store/demodata.h"
+#include "store/limitedoffers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -63,6 +64,33 @@ int Migrate(const HostCommandLine& line, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+// The limited-offer reservations of documents not recorded; --release
+// NUMBER gives back those of one document.
+int Reservations(StoreHost& host, const QString& release, QTextStream& out, QTextStream& err)
+{
+    QString error;
+    if (!release.isEmpty()) {
+        int released = 0;
+        if (!ReleaseDocumentReservations(host.context(), release, &released, &error)) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        out << released << " reservations of document " << release << " released" << Qt::endl;
+        return 0;
+    }
+    QList<Reservation> pending;
+    if (!PendingReservations(host.context(), &pending, &error)) {
+        err << error << Qt::endl;
+        return 1;
+    }
+    out << "document\tline\tproduct\toffer\tquantity\tday\ttime\ttill\tdatabase" << Qt::endl;
+    for (const Reservation& r : pending)
+        out << r.document << '\t' << r.line + 1 << '\t' << r.product << '\t' << r.offer << '\t'
+            << QString::number(r.quantity, 'g', 12) << '\t' << r.day << '\t' << r.time << '\t' << r.till
+            << '\t' << (r.centre ? "centre" : "store") << Qt::endl;
+    return 0;
+}
+
 int WithoutDisplay(const HostCommandLine& line, int& argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -79,6 +107,8 @@ int WithoutDisplay(const HostCommandLine& line, int& argc, char** argv)
     StoreHostHandle host = OpenHost(line, OpenMode::Existing, err);
     if (!host)
         return 1;
+    if (line.command == HostCommand::Reservations)
+        return Reservations(*host, line.release, out, err);
     return RunQuery(*host, line.words.value(0), out, err);
 }
 
@@ -118,6 +148,7 @@ int RunHostCommand(const HostCommandLine& line, int& argc, char** argv)
     case HostCommand::InitDemo:
     case HostCommand::Migrate:
     case HostCommand::Query:
+    case HostCommand::Reservations:
         return WithoutDisplay(line, argc, argv);
     case HostCommand::Check:
     case HostCommand::Report:

@@ -4,6 +4,7 @@
 #include "hostwindow.h"
 
 #include "store/demodata.h"
+#include "store/limitedoffers.h"
 
 #include "base/inifile.h"
 #include "base/logcategories.h"
@@ -47,6 +48,14 @@ StoreHostHandle OpenWindowStore(const HostCommandLine& line, QTextStream& err)
         err << error << Qt::endl;
         return nullptr;
     }
+    // What this till reserved before it stopped belongs to no open document.
+    int released = 0;
+    if (!ReleaseTillReservations(host->context(), &released, &error))
+        qCWarning(lcStartup).noquote()
+            << "limited-offer reservations of" << host->context().till << "not released:" << error;
+    else if (released > 0)
+        qCInfo(lcStartup).noquote() << released << "limited-offer reservations of" << host->context().till
+                                    << "released";
     return host;
 }
 

@@ -32,6 +32,11 @@ struct HostContext {
     QString centreCode() const;
 
     QString sessionMonth; // empty until first read
+    // The name this till's limited-offer reservations carry: QIANTAI_TILL,
+    // else the machine's host name.
+    QString till = DefaultTillName();
+
+    static QString DefaultTillName();
 };
 
 // The store's own accounting year-month (the latest month of any till).
