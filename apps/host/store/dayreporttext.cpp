@@ -1,5 +1,7 @@
 #include "dayreporttext.h"
 
+#include "csv.h"
+
 #include "base/cardmask.h"
 #include "base/gbk.h"
 #include "base/numbers.h"
@@ -95,24 +97,6 @@ private:
     int width_;
     QString out_;
 };
-
-QString CsvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString CsvLine(const QStringList& fields)
-{
-    QStringList quoted;
-    for (const QString& f : fields)
-        quoted.append(CsvField(f));
-    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-}
 
 QStringList CsvRow(const QString& code, const QString& name, const CashierDay& c)
 {
