@@ -71,6 +71,8 @@ TEST(CommandLine, CommandsOnAMistypedStoreCreateNothing)
         QStringList{QStringLiteral("query")} + db + QStringList{QStringLiteral("SELECT 1")},
         QStringList{QStringLiteral("check")} + db,
         QStringList{QStringLiteral("reservations")} + db,
+        QStringList{QStringLiteral("export")} + db + QStringList{QStringLiteral("tbSpda")},
+        QStringList{QStringLiteral("param")} + db,
     };
     for (const QStringList& args : commands) {
         const HostRun run = Headless(args);
@@ -80,6 +82,61 @@ TEST(CommandLine, CommandsOnAMistypedStoreCreateNothing)
         EXPECT_FALSE(run.output.contains(QStringLiteral("当日没有销售单据"))) << line;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << line;
     }
+}
+
+TEST(CommandLine, ParametersAndTablesFromTheCommandLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString store = dir.filePath(QStringLiteral("store.db"));
+    const QStringList db{QStringLiteral("--db"), store};
+    ASSERT_EQ(
+        Headless(QStringList{QStringLiteral("init-demo"), QStringLiteral("--products"), QStringLiteral("0")} +
+                 db)
+            .status,
+        0);
+    const auto param = [&](const QStringList& words) {
+        return Headless(QStringList{QStringLiteral("param")} + db + words);
+    };
+    const struct {
+        QStringList words;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{QStringLiteral("YCKQZJ"), QStringLiteral("cards.example:99999")}, 1, "无效的卡前置机地址"},
+        {{QStringLiteral("xsfkz"), QStringLiteral("abc")}, 1, "“abc”不是有效的整数"},
+        {{QStringLiteral("xlblfz"), QStringLiteral("0")}, 1, "xlblfz"},
+        {{QStringLiteral("yckqzj"), QStringLiteral("cards.example:9000")}, 0, "yckqzj\tcards.example:9000"},
+        {{QStringLiteral("Yckqzj")}, 0, "cards.example:9000"},
+        {{QStringLiteral("xlblfz"), QStringLiteral("15")}, 0, "xlblfz\t15"},
+        {{}, 0, "xlblfz\t15"},
+        {{QStringLiteral("nosuchkey")}, 1, "nosuchkey"},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = param(c.words);
+        const std::string line = c.words.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.status, c.status) << line << "\n" << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QString::fromUtf8(c.says))) << line << "\n"
+                                                                    << run.output.toStdString();
+    }
+    EXPECT_EQ(param({QStringLiteral("xsfkz")}).output.trimmed(), QStringLiteral("xsfkz\t0"));
+
+    const QString file = dir.filePath(QStringLiteral("products.csv"));
+    ASSERT_EQ(
+        Headless(QStringList{QStringLiteral("export")} + db + QStringList{QStringLiteral("tbSpda"), file})
+            .status,
+        0);
+    const HostRun loaded =
+        Headless(QStringList{QStringLiteral("import")} + db + QStringList{QStringLiteral("tbSpda"), file});
+    EXPECT_EQ(loaded.status, 0) << loaded.output.toStdString();
+    EXPECT_TRUE(loaded.output.contains(QStringLiteral("8 rows loaded into tbSpda")))
+        << loaded.output.toStdString();
+    const HostRun missing =
+        Headless(QStringList{QStringLiteral("import")} + db +
+                 QStringList{QStringLiteral("tbSpda"), dir.filePath(QStringLiteral("none.csv"))});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.output.contains(dir.filePath(QStringLiteral("none.csv"))))
+        << missing.output.toStdString();
 }
 
 } // namespace

@@ -20,6 +20,8 @@ const CommandWord Commands[] = {
     {"init-demo", HostCommand::InitDemo, 0, 0}, {"migrate", HostCommand::Migrate, 0, 0},
     {"query", HostCommand::Query, 1, 1},        {"check", HostCommand::Check, 0, 0},
     {"report", HostCommand::Report, 0, 0},      {"reservations", HostCommand::Reservations, 0, 0},
+    {"import", HostCommand::Import, 2, 2},      {"export", HostCommand::Export, 1, 2},
+    {"param", HostCommand::Param, 0, 2},
 };
 
 // A first argument that names no file or URL is meant as a sub-command.
@@ -170,6 +172,9 @@ QString HostUsage()
         "  qiantai-host query --db STORE [--centre CENTRE] SQL\n"
         "  qiantai-host report --day YYYYMMDD --db STORE [--cashier CODE] [--format text|csv|pdf]\n"
         "               [--out FILE] [--cards URL] [--print] [--width 32|42|48]\n"
+        "  qiantai-host import --db STORE TABLE FILE.csv\n"
+        "  qiantai-host export --db STORE TABLE [FILE.csv]\n"
+        "  qiantai-host param --db STORE [KEY [VALUE]]\n"
         "  qiantai-host reservations --db STORE [--centre CENTRE] [--release NUMBER]\n"
         "  qiantai-host --help | --version\n"
         "\n"
@@ -178,7 +183,8 @@ QString HostUsage()
         "store. Only migrate and init-demo create a database or change its schema; a wrong command\n"
         "line ends with status 2.\n"
         "\n"
-        "Commands: init-demo | query SQL | check | report | migrate | reservations\n");
+        "Commands: init-demo | query SQL | check | report | migrate | import | export | param | "
+        "reservations\n");
 }
 
 } // namespace qiantai::host

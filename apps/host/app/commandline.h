@@ -10,7 +10,18 @@
 
 namespace qiantai::host {
 
-enum class HostCommand { Window, InitDemo, Migrate, Query, Check, Report, Reservations };
+enum class HostCommand {
+    Window,
+    InitDemo,
+    Migrate,
+    Query,
+    Check,
+    Report,
+    Reservations,
+    Import,
+    Export,
+    Param
+};
 
 struct HostCommandLine {
     HostCommand command = HostCommand::Window;

@@ -4,6 +4,7 @@
 #include "querycommand.h"
 #include "reportcommand.h"
 #include "stationcheck.h"
+#include "tablecommands.h"
 #include "windowcommand.h"
 
 #include "store/demodata.h"
@@ -107,9 +108,18 @@ int WithoutDisplay(const HostCommandLine& line, int& argc, char** argv)
     StoreHostHandle host = OpenHost(line, OpenMode::Existing, err);
     if (!host)
         return 1;
-    if (line.command == HostCommand::Reservations)
+    switch (line.command) {
+    case HostCommand::Reservations:
         return Reservations(*host, line.release, out, err);
-    return RunQuery(*host, line.words.value(0), out, err);
+    case HostCommand::Import:
+        return RunImport(*host, line.words.value(0), line.words.value(1), out, err);
+    case HostCommand::Export:
+        return RunExport(*host, line.words.value(0), line.words.value(1), out, err);
+    case HostCommand::Param:
+        return RunParam(*host, line.words, out, err);
+    default:
+        return RunQuery(*host, line.words.value(0), out, err);
+    }
 }
 
 int Drawing(const HostCommandLine& line, int& argc, char** argv)
@@ -149,6 +159,9 @@ int RunHostCommand(const HostCommandLine& line, int& argc, char** argv)
     case HostCommand::Migrate:
     case HostCommand::Query:
     case HostCommand::Reservations:
+    case HostCommand::Import:
+    case HostCommand::Export:
+    case HostCommand::Param:
         return WithoutDisplay(line, argc, argv);
     case HostCommand::Check:
     case HostCommand::Report:
