@@ -46,6 +46,10 @@ StoreHostHandle OpenWindowStore(const HostCommandLine& line, QTextStream& err)
     }
     if (!AdvanceAccountingMonth(host->context(), &error)) {
         err << error << Qt::endl;
+        // Tills have no right to create tables; the owner makes each month's.
+        if (host->store().backend() == SqlBackend::Postgres)
+            err << QStringLiteral("新月份的表由数据库的所有者运行 qiantai-host migrate --db ") << line.store
+                << QStringLiteral(" 建立") << Qt::endl;
         return nullptr;
     }
     // What this till reserved before it stopped belongs to no open document.

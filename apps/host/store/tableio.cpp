@@ -134,14 +134,61 @@ Result<QVariant> Value(const QString& column, FieldType type, const QString& tex
     return QVariant(text);
 }
 
+// Rows stored by one statement where no row refers to another table.
+constexpr int BatchRows = 200;
+
 struct Plan {
     QStringList header;                      // the columns as the header names them
     QStringList columns;                     // the table's names of the header's columns
     QList<FieldType> types;                  // per header column
     int password = -1;                       // the header's employee password column
-    QString sql;                             // the upsert
+    QString head, rowMarks, conflict;        // the upsert: head, rows of marks, conflict clause
     QList<QPair<int, Reference>> references; // header column, what it refers to
 };
+
+// The upsert of `rows` rows.
+QString UpsertSql(const Plan& plan, int rows)
+{
+    QStringList all;
+    for (int i = 0; i < rows; ++i)
+        all.append(plan.rowMarks);
+    return plan.head + all.join(QStringLiteral(", ")) + plan.conflict;
+}
+
+struct Batch {
+    QList<int> lines;
+    QList<QVariantList> rows;
+};
+
+// Stores the batch in one statement; when that fails, row by row to name
+// the failing line (a savepoint undoes the failed statement).
+Result<> Store(Database& db, const Plan& plan, Batch* batch)
+{
+    QString error;
+    if (batch->rows.size() > 1) {
+        QVariantList values;
+        for (const QVariantList& row : batch->rows)
+            values += row;
+        if (!db.exec(QStringLiteral("SAVEPOINT import_batch"), {}, &error))
+            return Failure{error};
+        if (db.exec(UpsertSql(plan, int(batch->rows.size())), values, &error)) {
+            batch->lines.clear();
+            batch->rows.clear();
+            return db.exec(QStringLiteral("RELEASE SAVEPOINT import_batch"), {}, &error)
+                       ? Result<>()
+                       : Result<>(Failure{error});
+        }
+        if (!db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT import_batch"), {}, &error))
+            return Failure{error};
+    }
+    const QString one = UpsertSql(plan, 1);
+    for (int i = 0; i < batch->rows.size(); ++i)
+        if (!db.exec(one, batch->rows[i], &error))
+            return Failure{QStringLiteral("第%1行：").arg(batch->lines[i]) + error};
+    batch->lines.clear();
+    batch->rows.clear();
+    return {};
+}
 
 Result<Plan> MakePlan(const TableSpec& spec, const DataPacket& table, const QStringList& header)
 {
@@ -173,11 +220,12 @@ Result<Plan> MakePlan(const TableSpec& spec, const DataPacket& table, const QStr
         if (!spec.keys.contains(c, Qt::CaseInsensitive))
             updates.append(c + QStringLiteral(" = excluded.") + c);
     }
-    plan.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO ")
-                   .arg(QLatin1String(spec.name), plan.columns.join(QStringLiteral(", ")),
-                        marks.join(QStringLiteral(", ")), spec.keys.join(QStringLiteral(", "))) +
-               (updates.isEmpty() ? QStringLiteral("NOTHING")
-                                  : QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", ")));
+    plan.head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                    .arg(QLatin1String(spec.name), plan.columns.join(QStringLiteral(", ")));
+    plan.rowMarks = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    plan.conflict = QStringLiteral(" ON CONFLICT (%1) DO ").arg(spec.keys.join(QStringLiteral(", "))) +
+                    (updates.isEmpty() ? QStringLiteral("NOTHING")
+                                       : QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", ")));
     for (const Reference& r : spec.references)
         for (int i = 0; i < plan.columns.size(); ++i)
             if (plan.columns[i].compare(QLatin1String(r.column), Qt::CaseInsensitive) == 0)
@@ -258,16 +306,24 @@ Result<int> ImportTable(HostContext& ctx, const QString& table, const QByteArray
     if (!db.begin(&error))
         return Failure{error};
     TransactionGuard guard(db);
+    // A row that refers to another may refer to one stored just before it.
+    const int batchRows = plan.value().references.isEmpty() ? BatchRows : 1;
+    Batch batch;
     int loaded = 0;
     for (int r = 1; r < records.value().size(); ++r) {
         const CsvRecord& record = records.value()[r];
         const Result<QVariantList> values = RowValues(db, plan.value(), record, options);
         if (!values)
             return Failure{values.error()};
-        if (!db.exec(plan.value().sql, values.value(), &error))
-            return Failure{QStringLiteral("第%1行：").arg(record.line) + error};
+        batch.lines.append(record.line);
+        batch.rows.append(values.value());
         ++loaded;
+        if (batch.rows.size() >= batchRows)
+            if (const Result<> stored = Store(db, plan.value(), &batch); !stored)
+                return Failure{stored.error()};
     }
+    if (const Result<> stored = Store(db, plan.value(), &batch); !stored)
+        return Failure{stored.error()};
     if (!guard.commit(&error))
         return Failure{error};
     return loaded;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,81 @@ TEST(Deployment, DocumentedTillRoleSellsWithoutCreate)
         << error.toStdString();
     EXPECT_EQ(lines.toInt(), 1);
     till->release();
+}
+
+TEST(Deployment, ASaleAtTheTillReachesHeadOfficeByLogicalReplication)
+{
+    const std::unique_ptr<PgServer> store = PgServer::startOwn(QStringLiteral("-c wal_level=logical"));
+    const std::unique_ptr<PgServer> office = PgServer::startOwn(QString());
+    if (!store || !office)
+        GTEST_SKIP() << "no PostgreSQL server binaries";
+    const auto clock = std::make_shared<FixedHostClock>(QDateTime(QDate(2024, 6, 15), QTime(10, 30, 0)));
+    const auto create = [&](const QString& url, OpenMode mode) {
+        QString error;
+        StoreHost* host = StoreHost::create(url, QString(), clock, &error, mode);
+        EXPECT_NE(host, nullptr) << error.toStdString();
+        return host;
+    };
+    const QString storeUrl = store->createDatabase();
+    const QString officeUrl = office->createDatabase();
+    StoreHost* owner = create(storeUrl, OpenMode::Migrate);
+    ASSERT_NE(owner, nullptr);
+    QString error;
+    DemoOptions options;
+    options.generatedProducts = 0;
+    options.hashCost = HashCost::Minimal;
+    ASSERT_TRUE(CreateDemoStore(owner->context(), options, &error)) << error.toStdString();
+    owner->release();
+    // As qiantai-host migrate makes head office's database: the schema and
+    // the month's tables.
+    StoreHost* headOffice = create(officeUrl, OpenMode::Migrate);
+    ASSERT_NE(headOffice, nullptr);
+    ASSERT_TRUE(AdvanceAccountingMonth(headOffice->context(), &error)) << error.toStdString();
+
+    QStringList publication = DocumentedSql(QStringLiteral("publication"));
+    QStringList subscription = DocumentedSql(QStringLiteral("subscription"));
+    ASSERT_FALSE(publication.isEmpty());
+    ASSERT_EQ(subscription.size(), 1);
+    for (QString& sql : publication)
+        sql.replace(QStringLiteral("YYYYMM"), QStringLiteral("202406"));
+    const QString storeDb = storeUrl.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
+    const QString officeDb = officeUrl.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
+    subscription[0].replace(QRegularExpression(QStringLiteral("CONNECTION '[^']*'")),
+                            QStringLiteral("CONNECTION 'host=%1 port=%2 dbname=%3 user=headoffice'")
+                                .arg(store->socketDir())
+                                .arg(store->port())
+                                .arg(storeDb));
+    ASSERT_EQ(store->admin(storeDb, publication), QString());
+    ASSERT_EQ(office->admin(officeDb, subscription), QString());
+
+    StoreHost* till = create(storeUrl, OpenMode::Existing);
+    ASSERT_NE(till, nullptr);
+    QVariantList number{QStringLiteral("0001"), QStringLiteral("王丽"), QStringLiteral("0101"), QVariant(),
+                        QVariant()};
+    ASSERT_TRUE(till->invoke(dispid::AllocateDocumentNumber, number).toBool())
+        << number[4].toString().toStdString();
+    QVariantList sale =
+        SaveSaleArgs(number[3].toString(), SaleLinesPacket({{QStringLiteral("100002"), 1, 50}}),
+                     PaymentBundle(PaymentPacket({{0, 50}}, 50), CardPacket()));
+    ASSERT_TRUE(till->invoke(dispid::SaveSale, sale).toBool()) << sale.last().toString().toStdString();
+    till->release();
+
+    // Replication is asynchronous: head office has the sale within a
+    // generous time.
+    QVariant found;
+    bool exists = false;
+    for (int i = 0; i < 600 && !exists; ++i) {
+        ASSERT_TRUE(
+            headOffice->store().scalar(QStringLiteral("SELECT f_Xsje FROM tb202406_Xsmxzb WHERE f_Djh = ?"),
+                                       {number[3]}, &found, &exists, &error))
+            << error.toStdString();
+        if (!exists)
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(exists) << "the sale did not reach head office";
+    EXPECT_DOUBLE_EQ(found.toDouble(), 50);
+    EXPECT_EQ(office->admin(officeDb, {QStringLiteral("DROP SUBSCRIPTION store01_sales")}), QString());
+    headOffice->release();
 }
 
 TEST(Deployment, SqliteStoreIsMadeByMigratingOnlyAndForItsOwner)

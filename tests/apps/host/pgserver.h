@@ -107,7 +107,13 @@ public:
         return s;
     }
 
+    // A server of the calling test's own on a unix socket, with these
+    // server options (e.g. "-c wal_level=logical"). Null when it cannot be
+    // started.
+    static std::unique_ptr<PgServer> startOwn(const QString& options) { return start(QString(), 0, options); }
+
     int port() const { return port_; }
+    QString socketDir() const { return dir_.path(); }
     QString caFile() const { return certs_ ? certs_->filePath(QStringLiteral("ca.crt")) : QString(); }
 
 private:
