@@ -236,7 +236,7 @@ QList<QStringList> E2EStore::QueryCards(const QString& sql)
     return run(CardsFile(), sql, true);
 }
 
-bool E2EStore::StartCardServer()
+bool E2EStore::StartCardServer(const QStringList& extra)
 {
     const QString cardd = Program(QStringLiteral("qiantai-cardd"));
     if (!RunToEnd(cardd, {QStringLiteral("--db"), CardsFile(), QStringLiteral("--init-demo")}, error_))
@@ -246,8 +246,10 @@ bool E2EStore::StartCardServer()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LOGGING_RULES"), LogRules);
     cardd_->setProcessEnvironment(env);
-    cardd_->start(cardd, {QStringLiteral("--db"), CardsFile(), QStringLiteral("--listen"),
-                          QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
+    cardd_->start(cardd,
+                  QStringList{QStringLiteral("--db"), CardsFile(), QStringLiteral("--listen"),
+                              QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")} +
+                      extra);
     // It names its port once it listens (log lines may come before).
     const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)\n"));
     QString banner;

@@ -72,7 +72,8 @@ public:
 
     // Starts qiantai-cardd with the demo cards on a free loopback port and
     // points the store's card front-end (yckqzj) at it. False with Error().
-    bool StartCardServer();
+    // `extra` goes to qiantai-cardd as further arguments.
+    bool StartCardServer(const QStringList& extra = {});
     QString CardsFile() const { return Path(QStringLiteral("cards.db")); }
     // A statement on the card server's database file.
     QList<QStringList> QueryCards(const QString& sql);

@@ -234,9 +234,10 @@ TEST_F(StationEndToEnd, EachFindingHasItsOwnFix)
         const char* name;
         std::function<void(E2EStore&)> breakIt;
         QMap<QString, QString> env;
-        const char* level; // "FAIL" or "warn"
-        const char* what;  // part of that line
-        const char* fix;   // part of its fix
+        const char* level;     // "FAIL" or "warn"
+        const char* what;      // part of that line
+        const char* fix;       // part of its fix
+        bool tillKeys = false; // the card server knows its tills by key
     } cases[] = {
         {"a misspelt printer key",
          [](E2EStore& s) {
@@ -276,6 +277,16 @@ TEST_F(StationEndToEnd, EachFindingHasItsOwnFix)
          "FAIL",
          "qiantai-host migrate --db",
          "the database's owner run the qiantai-host migrate"},
+        {"a till key the card server does not know",
+         [](E2EStore& s) {
+             s.SetIni(QStringLiteral("CardFrontEnd"), QStringLiteral("TillKey"),
+                      QStringLiteral("not-the-key-of-this-till"));
+         },
+         {},
+         "FAIL",
+         "TillKey",
+         "set [CardFrontEnd] TillKey",
+         true},
         {"a module that is not there",
          [](E2EStore&) {},
          {{QStringLiteral("QIANTAI_MODULE"), QStringLiteral("/nonexistent/libqiantai.so")}},
@@ -286,7 +297,16 @@ TEST_F(StationEndToEnd, EachFindingHasItsOwnFix)
     for (const auto& c : cases) {
         E2EStore store;
         ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
-        ASSERT_TRUE(store.StartCardServer()) << store.Error().toStdString();
+        QStringList cardArgs;
+        if (c.tillKeys) {
+            QFile keys(store.Path(QStringLiteral("tills.txt")));
+            ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+            keys.write("till01 0123456789abcdef0123456789abcdef\n");
+            keys.close();
+            keys.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            cardArgs = QStringList{QStringLiteral("--till-keys"), keys.fileName()};
+        }
+        ASSERT_TRUE(store.StartCardServer(cardArgs)) << store.Error().toStdString();
         store.SetIni(QStringLiteral("Printer"), QStringLiteral("OmronPrinter"),
                      QStringLiteral("tcp://127.0.0.1:%1").arg(printer_.port()));
         c.breakIt(store);
