@@ -30,7 +30,7 @@ QString BenchStore::describe() const
 
 bool BenchStore::create(const QString& store, const QString& centre, QString* error)
 {
-    host_ = host::StoreHost::create(store, centre, nullptr, error);
+    host_ = host::StoreHost::create(store, centre, nullptr, error, host::OpenMode::Migrate);
     if (!host_)
         return false;
     host::DemoOptions options;

@@ -53,6 +53,13 @@ if(TARGET sldll)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/Quelmarpos.ini DESTINATION ${QIANTAI_SYSCONFDIR}
         COMPONENT host)
+# The state folder of a till's SQLite store (its user is given it at set-up).
+install(DIRECTORY DESTINATION /var/lib/qiantai COMPONENT host)
+# The notes a store's IT person works from.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/deployment.md
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qiantai-host COMPONENT host)
+install(FILES ${PROJECT_SOURCE_DIR}/apps/cardd/README.md ${PROJECT_SOURCE_DIR}/docs/deployment.md
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qiantai-cardd COMPONENT cardd)
 
 # Debian documentation of every package: copyright and the compressed
 # changelog.
@@ -102,7 +109,8 @@ set(CPACK_DEBIAN_DEV_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "qiantai-module (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), qt6-base-dev")
 set(CPACK_DEBIAN_HOST_PACKAGE_DEPENDS "qiantai-module (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), libqt6sql6-sqlite")
-set(CPACK_DEBIAN_HOST_PACKAGE_SUGGESTS "libqt6sql6-psql, qiantai-sldll-simulator")
+set(CPACK_DEBIAN_HOST_PACKAGE_RECOMMENDS "libqt6sql6-psql")
+set(CPACK_DEBIAN_HOST_PACKAGE_SUGGESTS "qiantai-sldll-simulator")
 set(CPACK_DEBIAN_MODULE_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_CARDD_PACKAGE_DEPENDS "libqt6sql6-sqlite, adduser")
 set(CPACK_DEBIAN_CARDD_PACKAGE_SUGGESTS "libqt6sql6-psql")

@@ -58,14 +58,36 @@ bool IsDigitChar(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-QString NotANumberText(const QString& text)
+// The text as a failure shows it: cut when long, never within a surrogate
+// pair.
+static QString ShownText(const QString& text)
 {
     if (text.size() <= ShownTextLength)
-        return QStringLiteral("“%1”不是有效的数字").arg(text);
-    // A cut never splits a surrogate pair.
+        return text;
     const int cut = text.at(ShownTextLength - 1).isHighSurrogate() ? ShownTextLength - 1 : ShownTextLength;
-    const QString shown = text.left(cut) + QStringLiteral("…");
-    return QStringLiteral("“%1”不是有效的数字").arg(shown);
+    return text.left(cut) + QStringLiteral("…");
+}
+
+QString NotANumberText(const QString& text)
+{
+    return QStringLiteral("“%1”不是有效的数字").arg(ShownText(text));
+}
+
+QString NotAnIntegerText(const QString& text)
+{
+    return QStringLiteral("“%1”不是有效的整数").arg(ShownText(text));
+}
+
+bool TextToInteger(const QString& text, int& value, QString& error)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok, 10);
+    if (!ok) {
+        error = NotAnIntegerText(text);
+        return false;
+    }
+    value = n;
+    return true;
 }
 
 bool ReadTypedNumber(const QString& text, double& value, QString& error)

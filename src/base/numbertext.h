@@ -26,6 +26,13 @@ bool IsDigitChar(QChar c);
 // (a text longer than 32 characters is cut and ends in "…").
 QString NotANumberText(const QString& text);
 
+// The same for a stored integer: “<text>”不是有效的整数
+QString NotAnIntegerText(const QString& text);
+
+// Reads a stored integer (parameters): blanks around it and a sign allowed.
+// On failure `error` is NotAnIntegerText(text) and `value` is left alone.
+bool TextToInteger(const QString& text, int& value, QString& error);
+
 // Reads a number a person typed, whatever the input path: blanks around it
 // allowed, then digits with at most one "." and at least one digit; no sign,
 // exponent, separator or full-width digit, and the value must be finite. On

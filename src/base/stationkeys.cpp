@@ -16,7 +16,7 @@ const QList<KnownSection>& KnownSections()
     static const QList<KnownSection> sections = {
         {"ColorOption",
          {QStringLiteral("colorstyle"), QStringLiteral("linecolor"), QStringLiteral("backcolor")}},
-        {"Printer", {}},
+        {"Printer", {QStringLiteral("OmronPrinter"), QStringLiteral("Encoding")}},
         {"Report", {QStringLiteral("Output"), QStringLiteral("PaperWidth")}},
         {"CardTerminal", {QStringLiteral("Library")}},
         {"CardFrontEnd",

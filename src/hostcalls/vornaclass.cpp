@@ -30,14 +30,7 @@ std::optional<QString> findValue(const DataPacket& table, const QString& key, bo
 
 bool toInteger(const QString& text, int& out, QString& error)
 {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok, 10);
-    if (!ok) {
-        error = QStringLiteral("'%1' is not a valid integer value").arg(text);
-        return false;
-    }
-    out = n;
-    return true;
+    return TextToInteger(text, out, error);
 }
 
 bool toFloat(const QString& text, double& out, QString& error)

@@ -72,6 +72,29 @@ TEST(NumberText, OneChineseFailureTextCutWhenLong)
               QStringLiteral("“") + QString(31, QLatin1Char('a')) + QStringLiteral("…”不是有效的数字"));
 }
 
+TEST(NumberText, StoredIntegersFailInTheSameForm)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {{"12", true, 12}, {" -3 ", true, -3}, {"+4", true, 4},          {"abc", false, 0},
+                 {"", false, 0},   {"1.5", false, 0},  {"99999999999", false, 0}};
+    for (const auto& c : cases) {
+        int value = -1;
+        QString error;
+        EXPECT_EQ(TextToInteger(QString::fromUtf8(c.text), value, error), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        } else {
+            EXPECT_EQ(error, QStringLiteral("“%1”不是有效的整数").arg(QString::fromUtf8(c.text))) << c.text;
+            EXPECT_EQ(value, -1) << c.text;
+        }
+    }
+    EXPECT_EQ(NotAnIntegerText(QString(40, QLatin1Char('x'))),
+              QStringLiteral("“") + QString(32, QLatin1Char('x')) + QStringLiteral("…”不是有效的整数"));
+}
+
 TEST(NumberText, StoredNumbersMayCarryASign)
 {
     double v = 0;

@@ -20,7 +20,7 @@ TEST(StationKeys, ReportsEveryLineThatIsNotAKnownSetting)
     const LintCase cases[] = {
         {"a full station",
          "; till 1\n[ColorOption]\nColorStyle=1\n[Printer]\nOmronPrinter=tcp://10.0.0.7\n"
-         "BackOffice=file:/dev/usb/lp1\nencoding=GBK\n[report]\nOUTPUT=printer\npaperwidth=58\n"
+         "encoding=GBK\n[report]\nOUTPUT=printer\npaperwidth=58\n"
          "[CardTerminal]\nLibrary=libsldll.so\n[CardFrontEnd]\nPort=1\nConnectTimeout=2\n"
          "ReadTimeout=3\nTls=1\nCaFile=ca.pem\nTillKey=k\nCertFile=till.pem\nKeyFile=till.key\n[Clock]\nSync="
          "0\n"
@@ -28,6 +28,10 @@ TEST(StationKeys, ReportsEveryLineThatIsNotAKnownSetting)
          {},
          ""},
         {"a misspelt key", "[Clock]\nSynch=0\n[Report]\nOutput=x.pdf\n", {2}, "unknown key Synch in [Clock]"},
+        {"a misspelt printer",
+         "[Printer]\nOmronPrinter=tcp://10.0.0.7\nOmronPrnter=tcp://10.0.0.8\n",
+         {3},
+         "unknown key OmronPrnter in [Printer]"},
         {"a key of another section", "[Clock]\nRecordPause=0\n", {2}, "unknown key RecordPause in [Clock]"},
         {"an unknown section is reported once",
          "[Printers]\nA=1\nB=2\n[Clock]\nSync=1\n",

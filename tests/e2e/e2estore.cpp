@@ -110,8 +110,8 @@ E2EStore::E2EStore()
     writeIni();
     ok_ = RunToEnd(Program(QStringLiteral("qiantai-host")),
                    {QStringLiteral("init-demo"), QStringLiteral("--db"), StoreFile(),
-                    QStringLiteral("--centre"), Path(QStringLiteral("centre.db")),
-                    QStringLiteral("-platform"), QStringLiteral("offscreen")},
+                    QStringLiteral("--centre"), CentreFile(), QStringLiteral("-platform"),
+                    QStringLiteral("offscreen")},
                    error_);
 }
 
@@ -163,9 +163,8 @@ HostRun E2EStore::RunHost(const QString& operatorCode, const QString& password, 
         return result;
     }
     f.close();
-    return RunCommand({QStringLiteral("--db"), StoreFile(), QStringLiteral("--centre"),
-                       Path(QStringLiteral("centre.db")), QStringLiteral("--operator"), operatorCode,
-                       QStringLiteral("--keys"), script},
+    return RunCommand({QStringLiteral("--db"), StoreFile(), QStringLiteral("--centre"), CentreFile(),
+                       QStringLiteral("--operator"), operatorCode, QStringLiteral("--keys"), script},
                       password, timeoutMs);
 }
 
@@ -237,7 +236,7 @@ QList<QStringList> E2EStore::QueryCards(const QString& sql)
     return run(CardsFile(), sql, true);
 }
 
-bool E2EStore::StartCardServer()
+bool E2EStore::StartCardServer(const QStringList& extra)
 {
     const QString cardd = Program(QStringLiteral("qiantai-cardd"));
     if (!RunToEnd(cardd, {QStringLiteral("--db"), CardsFile(), QStringLiteral("--init-demo")}, error_))
@@ -247,8 +246,10 @@ bool E2EStore::StartCardServer()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LOGGING_RULES"), LogRules);
     cardd_->setProcessEnvironment(env);
-    cardd_->start(cardd, {QStringLiteral("--db"), CardsFile(), QStringLiteral("--listen"),
-                          QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
+    cardd_->start(cardd,
+                  QStringList{QStringLiteral("--db"), CardsFile(), QStringLiteral("--listen"),
+                              QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")} +
+                      extra);
     // It names its port once it listens (log lines may come before).
     const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)\n"));
     QString banner;

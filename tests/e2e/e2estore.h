@@ -52,6 +52,9 @@ public:
     QString Error() const { return error_; }
     QString Path(const QString& name) const;
     QString StoreFile() const { return Path(QStringLiteral("store.db")); }
+    // The centre under the name qiantai-host gives it when --centre is not
+    // given.
+    QString CentreFile() const { return Path(QStringLiteral("store-centre.db")); }
 
     // A value of the station INI (written at once).
     void SetIni(const QString& section, const QString& key, const QString& value);
@@ -69,7 +72,8 @@ public:
 
     // Starts qiantai-cardd with the demo cards on a free loopback port and
     // points the store's card front-end (yckqzj) at it. False with Error().
-    bool StartCardServer();
+    // `extra` goes to qiantai-cardd as further arguments.
+    bool StartCardServer(const QStringList& extra = {});
     QString CardsFile() const { return Path(QStringLiteral("cards.db")); }
     // A statement on the card server's database file.
     QList<QStringList> QueryCards(const QString& sql);

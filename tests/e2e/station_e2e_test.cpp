@@ -9,8 +9,10 @@
 
 #include <QDate>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
@@ -32,10 +34,12 @@ protected:
     }
 
     // qiantai-host ARGS with the station INI of `store`.
-    static HostRun Host(E2EStore& store, const QStringList& args)
+    static HostRun Host(E2EStore& store, const QStringList& args, const QMap<QString, QString>& extra = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QIANTAI_INI_DIR"), store.Path(QString()));
         env.insert(QStringLiteral("QIANTAI_PASSWORD"), QStringLiteral("0001"));
@@ -69,7 +73,7 @@ protected:
     static HostRun Check(E2EStore& store)
     {
         return Host(store, {QStringLiteral("check"), QStringLiteral("--db"), store.StoreFile(),
-                            QStringLiteral("--centre"), store.Path(QStringLiteral("centre.db"))});
+                            QStringLiteral("--centre"), store.CentreFile()});
     }
 
     // The check's lines that begin with `level`.
@@ -162,7 +166,7 @@ TEST_F(StationEndToEnd, EachBrokenPartIsOneFailureWithItsFix)
              store_.Exec(QStringLiteral("INSERT INTO tbSysmsg (f_Csmc, f_Csz) VALUES ('%1', '%2')")
                              .arg(hyklwms[0][0], hyklwms[0][1]));
          },
-         "store parameters: 1 missing: hyklwms", "add them to tbSysmsg"},
+         "store parameters: 1 missing or wrong: hyklwms (", "set them in tbSysmsg"},
         {"a wrong INI key",
          [&] { store_.SetIni(QStringLiteral("Clock"), QStringLiteral("Synch"), QStringLiteral("0")); }, [] {},
          "unknown key Synch in [Clock]", "the keys of [Clock] are Sync"},
@@ -182,6 +186,173 @@ TEST_F(StationEndToEnd, EachBrokenPartIsOneFailureWithItsFix)
             << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QLatin1String("the till cannot sell: 1 failure"))) << c.name;
     }
+}
+
+TEST_F(StationEndToEnd, TheParametersAreThoseTheSalesScreenAsksFor)
+{
+    const QString remove = QStringLiteral("DELETE FROM tbSysmsg WHERE lower(f_Csmc) = '%1'");
+    const QString unitType = QStringLiteral("UPDATE tbSysmsg SET f_Csz = '%1' WHERE lower(f_Csmc) = 'dwlx'");
+    const struct {
+        const char* name;
+        QStringList breakIt;
+        const char* failure; // empty: the till can sell
+    } cases[] = {
+        {"no pick list line count, which only the pick list reads",
+         {remove.arg(QStringLiteral("jhddyhs"))},
+         ""},
+        {"no unit type", {remove.arg(QStringLiteral("dwlx"))}, "dwlx (没有可利用的单位类型！)"},
+        {"a store unit without its counter group",
+         {remove.arg(QStringLiteral("dybm"))},
+         "dybm (没有可利用的连锁编码及前台销售柜组编码！)"},
+        {"a unit type that needs no counter group",
+         {remove.arg(QStringLiteral("dybm")), unitType.arg(QStringLiteral("03"))},
+         ""},
+    };
+    for (const auto& c : cases) {
+        E2EStore store;
+        ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+        ASSERT_TRUE(store.StartCardServer()) << store.Error().toStdString();
+        store.SetIni(QStringLiteral("Printer"), QStringLiteral("OmronPrinter"),
+                     QStringLiteral("tcp://127.0.0.1:%1").arg(printer_.port()));
+        for (const QString& sql : c.breakIt)
+            store.Exec(sql);
+        const HostRun run = Check(store);
+        const QStringList failures = Lines(run, QStringLiteral("FAIL"));
+        if (*c.failure == 0) {
+            EXPECT_EQ(run.status, 0) << c.name << "\n" << run.output.toStdString();
+            EXPECT_TRUE(failures.isEmpty()) << c.name << "\n" << run.output.toStdString();
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output.toStdString();
+        ASSERT_EQ(failures.size(), 1) << c.name << "\n" << run.output.toStdString();
+        EXPECT_TRUE(failures.first().contains(QString::fromUtf8(c.failure))) << c.name << "\n"
+                                                                             << run.output.toStdString();
+    }
+}
+
+// Whether this process (and so the check it starts) may set the clock.
+bool MaySetClock()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("CapEff:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << 25)) != 0;
+    return false;
+}
+
+TEST_F(StationEndToEnd, EachFindingHasItsOwnFix)
+{
+    const struct {
+        const char* name;
+        std::function<void(E2EStore&)> breakIt;
+        QMap<QString, QString> env;
+        const char* level;     // "FAIL" or "warn"
+        const char* what;      // part of that line
+        const char* fix;       // part of its fix
+        bool tillKeys = false; // the card server knows its tills by key
+    } cases[] = {
+        {"a misspelt printer key",
+         [](E2EStore& s) {
+             s.SetIni(QStringLiteral("Printer"), QStringLiteral("OmronPrnter"),
+                      QStringLiteral("tcp://10.0.0.7"));
+         },
+         {},
+         "FAIL",
+         "unknown key OmronPrnter in [Printer]",
+         "the keys of [Printer] are OmronPrinter"},
+        {"a roll that does not exist",
+         [](E2EStore& s) {
+             s.SetIni(QStringLiteral("Report"), QStringLiteral("PaperWidth"), QStringLiteral("70"));
+         },
+         {},
+         "warn",
+         "PaperWidth = 70",
+         "set [Report] PaperWidth to 80 or 58"},
+        {"a damaged store file",
+         [](E2EStore& s) {
+             for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+                 QFile::remove(s.StoreFile() + suffix);
+             QFile f(s.StoreFile());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(8192, 'x'));
+         },
+         {},
+         "FAIL",
+         "store database",
+         "restore the store from its last backup"},
+        {"a schema behind the program's",
+         [](E2EStore& s) {
+             s.Exec(QStringLiteral(
+                 "DELETE FROM tbHostMigration WHERE f_Name = (SELECT max(f_Name) FROM tbHostMigration)"));
+         },
+         {},
+         "FAIL",
+         "qiantai-host migrate --db",
+         "the database's owner run the qiantai-host migrate"},
+        {"a till key the card server does not know",
+         [](E2EStore& s) {
+             s.SetIni(QStringLiteral("CardFrontEnd"), QStringLiteral("TillKey"),
+                      QStringLiteral("not-the-key-of-this-till"));
+         },
+         {},
+         "FAIL",
+         "TillKey",
+         "set [CardFrontEnd] TillKey",
+         true},
+        {"a module that is not there",
+         [](E2EStore&) {},
+         {{QStringLiteral("QIANTAI_MODULE"), QStringLiteral("/nonexistent/libqiantai.so")}},
+         "FAIL",
+         "/nonexistent/libqiantai.so",
+         "correct QIANTAI_MODULE"},
+    };
+    for (const auto& c : cases) {
+        E2EStore store;
+        ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+        QStringList cardArgs;
+        if (c.tillKeys) {
+            QFile keys(store.Path(QStringLiteral("tills.txt")));
+            ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+            keys.write("till01 0123456789abcdef0123456789abcdef\n");
+            keys.close();
+            keys.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            cardArgs = QStringList{QStringLiteral("--till-keys"), keys.fileName()};
+        }
+        ASSERT_TRUE(store.StartCardServer(cardArgs)) << store.Error().toStdString();
+        store.SetIni(QStringLiteral("Printer"), QStringLiteral("OmronPrinter"),
+                     QStringLiteral("tcp://127.0.0.1:%1").arg(printer_.port()));
+        c.breakIt(store);
+        const HostRun run = Host(store,
+                                 {QStringLiteral("check"), QStringLiteral("--db"), store.StoreFile(),
+                                  QStringLiteral("--centre"), store.CentreFile()},
+                                 c.env);
+        const QStringList found = Lines(run, QString::fromLatin1(c.level));
+        ASSERT_EQ(found.size(), 1) << c.name << "\n" << run.output.toStdString();
+        EXPECT_TRUE(found.first().contains(QString::fromUtf8(c.what))) << c.name << "\n"
+                                                                       << run.output.toStdString();
+        const int at = int(run.output.indexOf(found.first()));
+        EXPECT_TRUE(run.output.mid(at).section(QLatin1Char('\n'), 1, 1).contains(QString::fromUtf8(c.fix)))
+            << c.name << "\n"
+            << run.output.toStdString();
+        // Nothing but the check's own lines.
+        for (const QString& line : run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            static const QRegularExpression own(
+                QStringLiteral("^(ok    |warn  |FAIL  |      fix: |the till )"));
+            EXPECT_TRUE(own.match(line).hasMatch()) << c.name << ": " << line.toStdString();
+        }
+    }
+}
+
+TEST_F(StationEndToEnd, TheClockLineSaysWhetherThisUserMaySetTheClock)
+{
+    store_.SetIni(QStringLiteral("Clock"), QStringLiteral("Sync"), QStringLiteral("1"));
+    const HostRun run = Check(store_);
+    const QString expected = MaySetClock()
+                                 ? QStringLiteral("ok    clock: [Clock] Sync = 1, set from the database")
+                                 : QStringLiteral("warn  clock: [Clock] Sync = 1, but this user may not");
+    EXPECT_TRUE(run.output.contains(expected)) << run.output.toStdString();
 }
 
 TEST_F(StationEndToEnd, TheDayReportPrintsInGbkOnTheReceiptPrinterAndAsPdf)
@@ -402,8 +573,8 @@ TEST_F(StationEndToEnd, ScriptedAndOffscreenRunsPrintNoQtPlatformNoise)
     keys.close();
     const HostRun runs[] = {
         Host(store_, {QStringLiteral("--db"), store_.StoreFile(), QStringLiteral("--centre"),
-                      store_.Path(QStringLiteral("centre.db")), QStringLiteral("--operator"),
-                      QStringLiteral("0001"), QStringLiteral("--keys"), keys.fileName()}),
+                      store_.CentreFile(), QStringLiteral("--operator"), QStringLiteral("0001"),
+                      QStringLiteral("--keys"), keys.fileName()}),
         Host(store_, {QStringLiteral("query"), QStringLiteral("--db"), store_.StoreFile(),
                       QStringLiteral("Select 1")}),
     };

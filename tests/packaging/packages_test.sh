@@ -24,7 +24,7 @@ for package in qiantai-module qiantai-dev qiantai-host qiantai-cardd qiantai-sld
   deb=$(ls "$work"/out/"$package"_*.deb 2>/dev/null | head -1)
   [ -n "$deb" ] || fail "no package $package"
   dpkg-deb -x "$deb" "$root"
-  dpkg-deb -f "$deb" Package Version Architecture Depends >"$work/$package.control"
+  dpkg-deb -f "$deb" Package Version Architecture Depends Recommends >"$work/$package.control"
   [ -f "$root/usr/share/doc/$package/copyright" ] || fail "$package has no copyright file"
 done
 
@@ -33,6 +33,8 @@ grep -q '^Depends:.*libqt6widgets6' "$work/qiantai-module.control" || fail "modu
 grep -q '^Depends:.*qiantai-module (= ' "$work/qiantai-host.control" || fail "host does not depend on the module"
 grep -q '^Depends:.*libsodium' "$work/qiantai-cardd.control" || fail "cardd depends: $(cat "$work/qiantai-cardd.control")"
 grep -q '^Architecture: all' "$work/qiantai-dev.control" || fail "headers are not Architecture: all"
+# A PostgreSQL till needs Qt's driver, which the host brings along.
+grep -q '^Recommends:.*libqt6sql6-psql' "$work/qiantai-host.control" || fail "host recommends: $(cat "$work/qiantai-host.control")"
 version=$(sed -n 's/^project(qiantai VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 grep -qx "Version: $version-1" "$work/qiantai-host.control" || fail "version is not the project's $version"
 
@@ -44,9 +46,13 @@ private=${module#"$root"/usr/lib/}
 private=${private%/libqiantai.so}
 for f in usr/bin/qiantai-host usr/bin/qiantai-cardd "usr/lib/$private/libqiantai.so" "usr/lib/$private/libsldll.so" \
          usr/include/qiantai/coordisp.h usr/include/qiantai/entry.h usr/lib/systemd/system/qiantai-cardd.service \
-         usr/lib/sysusers.d/qiantai-cardd.conf etc/qiantai/qiantai-cardd.conf etc/qiantai/Quelmarpos.ini; do
+         usr/lib/sysusers.d/qiantai-cardd.conf etc/qiantai/qiantai-cardd.conf etc/qiantai/Quelmarpos.ini \
+         usr/share/doc/qiantai-host/README.md usr/share/doc/qiantai-host/deployment.md \
+         usr/share/doc/qiantai-cardd/README.md usr/share/doc/qiantai-cardd/deployment.md; do
   [ -e "$root/$f" ] || fail "missing /$f"
 done
+# The state folder of the stores' SQLite files.
+[ -d "$root/var/lib/qiantai" ] || fail "missing /var/lib/qiantai"
 
 # No path of the build tree anywhere, and no RPATH but $ORIGIN-relative ones.
 if grep -rlF "$build" "$root" >"$work/paths"; then fail "build paths in: $(cat "$work/paths")"; fi

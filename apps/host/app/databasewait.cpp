@@ -20,9 +20,9 @@ QString ReasonText(const QString& error)
 
 } // namespace
 
-StoreHost* OpenStoreHostWaiting(const QString& store, const QString& centre, QString* error)
+StoreHost* OpenStoreHostWaiting(const QString& store, const QString& centre, OpenMode mode, QString* error)
 {
-    StoreHost* host = StoreHost::create(store, centre, nullptr, error);
+    StoreHost* host = StoreHost::create(store, centre, nullptr, error, mode);
     if (host || !store.startsWith(QLatin1String("postgres")))
         return host;
     qCWarning(lcStartup).noquote() << "store database cannot be reached, trying again:" << *error;
@@ -51,7 +51,7 @@ StoreHost* OpenStoreHostWaiting(const QString& store, const QString& centre, QSt
         }
         countdown->setText(QStringLiteral("正在连接门店数据库…"));
         countdown->repaint();
-        host = StoreHost::create(store, centre, nullptr, error);
+        host = StoreHost::create(store, centre, nullptr, error, mode);
         if (host) {
             qCInfo(lcStartup).noquote() << "store database reached";
             dialog.accept();

@@ -13,6 +13,6 @@ namespace qiantai::host {
 // be opened shows the waiting window (object name frmDatabaseWait) instead
 // of failing; null with `error` set when it cannot be opened and the
 // cashier pressed Esc, or at once for a database file.
-StoreHost* OpenStoreHostWaiting(const QString& store, const QString& centre, QString* error);
+StoreHost* OpenStoreHostWaiting(const QString& store, const QString& centre, OpenMode mode, QString* error);
 
 } // namespace qiantai::host

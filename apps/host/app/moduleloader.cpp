@@ -30,7 +30,9 @@ Result<> ModuleLoader::load()
                    << bin.filePath(QStringLiteral("libqiantai.so")) << QStringLiteral("libqiantai.so");
     }
     QString error;
+    QStringList tried;
     for (const QString& c : candidates) {
+        tried.append(QDir::cleanPath(c));
         if (c.contains(QLatin1Char('/')) && !QFile::exists(c))
             continue;
         library_.setFileName(c);
@@ -47,7 +49,8 @@ Result<> ModuleLoader::load()
         return {};
     }
     if (error.isEmpty())
-        error = QStringLiteral("找不到前台销售模块libqiantai.so");
+        error = QStringLiteral("找不到前台销售模块libqiantai.so（找过：%1）")
+                    .arg(tried.join(QStringLiteral("，")));
     return Failure{error};
 }
 

@@ -11,11 +11,14 @@
 #include "devices/cardterminal.h"
 #include "devices/printerstatus.h"
 #include "hostcalls/sysparamrules.h"
+#include "hostcalls/vornaclass.h"
+#include "report/rollpaper.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLoggingCategory>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -58,6 +61,9 @@ public:
 
     QList<CheckLine> run()
     {
+        // What the parts log while they are tried is said by the check's own
+        // lines.
+        QLoggingCategory::setFilterRules(QStringLiteral("qiantai.*=false"));
         stationIni();
         module();
         printer();
@@ -114,7 +120,11 @@ private:
             ok(QStringLiteral("sales module %1: loaded, GetFormOne found").arg(loader.fileName()));
         else
             fail(QStringLiteral("sales module: ") + loaded.error(),
-                 QStringLiteral("install the package qiantai-module, or name the file with QIANTAI_MODULE"));
+                 qEnvironmentVariableIsSet("QIANTAI_MODULE")
+                     ? QStringLiteral("correct QIANTAI_MODULE (%1) or unset it to use the installed module")
+                           .arg(qEnvironmentVariable("QIANTAI_MODULE"))
+                     : QStringLiteral(
+                           "install the package qiantai-module, or name the file with QIANTAI_MODULE"));
     }
 
     void printer()
@@ -156,6 +166,14 @@ private:
 
     void templateOutput()
     {
+        const QString paper = StationIni::value(QStringLiteral("Report"), QStringLiteral("PaperWidth"));
+        QString paperWarning;
+        RollPaperFromIni(paper, &paperWarning);
+        if (!paperWarning.isEmpty())
+            warn(QStringLiteral("template receipts [Report] PaperWidth = %1: ").arg(paper) + paperWarning,
+                 QStringLiteral(
+                     "set [Report] PaperWidth to 80 or 58, the width of the receipt roll in mm, in %1")
+                     .arg(iniPath_));
         const QString output =
             StationIni::value(QStringLiteral("Report"), QStringLiteral("Output"), QStringLiteral("printer"))
                 .trimmed();
@@ -202,49 +220,65 @@ private:
         QString error;
         StoreHost* host = StoreHost::create(options_.store, options_.centre, nullptr, &error);
         if (!host) {
-            fail(what + QStringLiteral(": ") + error,
-                 postgres
-                     ? QStringLiteral("check the server, the URL's user and password and that the till's "
-                                      "role may use the store's tables (docs/deployment.md)")
-                     : QStringLiteral("check the file and its folder are readable and writable by this "
-                                      "user"));
+            fail(what + QStringLiteral(": ") + error, StoreFix(error, postgres));
             return nullptr;
         }
         ok(what + QStringLiteral(": open, schema up to date"));
         return host;
     }
 
+    // The parameters the sales screen asks for, read by the module's own
+    // loader one at a time, so that every one it would refuse is named.
     void parameters(StoreHost& host)
     {
-        DataPacket rows;
-        QString error;
-        if (!host.store().query(QStringLiteral("SELECT f_Csmc, f_Csz FROM tbSysmsg"), {}, &rows, &error)) {
-            fail(QStringLiteral("store parameters (tbSysmsg): ") + error,
-                 QStringLiteral("load the store's parameters"));
-            return;
-        }
-        QSet<QString> keys;
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            const QString key = rows.value(r, 0).toString().trimmed().toLower();
-            keys.insert(key);
-            if (key == QLatin1String("yckqzj"))
-                yckqzj_ = rows.value(r, 1).toString().trimmed();
-        }
+        Stored(host, QStringLiteral("yckqzj"), &yckqzj_);
+        QString unitType;
+        const bool hasUnitType = Stored(host, QStringLiteral("dwlx"), &unitType);
+        TVornaClass loader(&host);
+        const TSysParamSet wanted = SalesScreenParams();
         QStringList missing;
-        for (const SysParamRule& rule : SysParamRules())
-            if (!rule.fallback && rule.failure && !keys.contains(QString::fromLatin1(rule.key).toLower()))
-                missing.append(
-                    QStringLiteral("%1 (%2)").arg(QLatin1String(rule.key), QString::fromUtf8(rule.failure)));
+        for (int i = 0; i < SysParamCount; ++i) {
+            if (!wanted.contains(SysParam(i)))
+                continue;
+            TSysParamSet one;
+            one.insert(SysParam(i));
+            TSysParamRecord record;
+            QString message;
+            if (loader.LoadParameters(record, one, message))
+                continue;
+            const QString key = hasUnitType ? RuleKey(SysParam(i)) : QStringLiteral("dwlx");
+            missing.append(QStringLiteral("%1 (%2)").arg(key, message));
+        }
         missing.removeDuplicates();
         if (missing.isEmpty())
             ok(QStringLiteral("store parameters: every parameter the sales screen needs is set"));
         else
             fail(
-                QStringLiteral("store parameters: %1 missing: %2")
+                QStringLiteral("store parameters: %1 missing or wrong: %2")
                     .arg(missing.size())
                     .arg(missing.join(QStringLiteral(", "))),
-                QStringLiteral("add them to tbSysmsg (f_Csmc, f_Csz); the sales screen does not open without "
+                QStringLiteral("set them in tbSysmsg (f_Csmc, f_Csz); the sales screen does not open without "
                                "them"));
+    }
+
+    static QString RuleKey(SysParam member)
+    {
+        for (const SysParamRule& rule : SysParamRules())
+            if (rule.member == member)
+                return QString::fromLatin1(rule.key);
+        return QStringLiteral("?");
+    }
+
+    // Whether tbSysmsg has `key` (without regard to case), and its value.
+    static bool Stored(StoreHost& host, const QString& key, QString* value)
+    {
+        QVariant v;
+        bool found = false;
+        QString error;
+        host.store().scalar(QStringLiteral("SELECT f_Csz FROM tbSysmsg WHERE lower(f_Csmc) = ?"), {key}, &v,
+                            &found, &error);
+        *value = v.toString().trimmed();
+        return found;
     }
 
     void frontEnd()
@@ -276,7 +310,18 @@ private:
                                   .arg(settings.tls ? QStringLiteral("https") : QStringLiteral("http"))
                                   .arg(settings.host)
                                   .arg(settings.port);
-        if (r.status == CardFrontEndStatus::ConnectionFailed)
+        if (r.status == CardFrontEndStatus::ConnectionFailed && r.error.contains(QLatin1String("TillKey")))
+            fail(what + QStringLiteral(": ") + r.error,
+                 QStringLiteral("set [CardFrontEnd] TillKey in %1 to this till's key in the card server's "
+                                "--till-keys file")
+                     .arg(iniPath_));
+        else if (r.status == CardFrontEndStatus::ConnectionFailed &&
+                 r.error.contains(QLatin1String("TLS 证书")))
+            fail(what + QStringLiteral(": ") + r.error,
+                 QStringLiteral("give this till a certificate signed by the authority of the card server's "
+                                "--tls-client-ca ([CardFrontEnd] CertFile and KeyFile in %1)")
+                     .arg(iniPath_));
+        else if (r.status == CardFrontEndStatus::ConnectionFailed)
             fail(what + QStringLiteral(": %1 does not answer: %2").arg(where, r.error),
                  QStringLiteral(
                      "start the card server (systemctl start qiantai-cardd on its machine), let the "
@@ -332,14 +377,14 @@ private:
                     .arg(iniPath_));
     }
 
-    // Whether the process holds CAP_SYS_TIME (bit 25 of CapEff).
+    // Whether the process holds CAP_SYS_TIME (bit 25 of CapEff). Files of
+    // /proc have no size: they are read to their end, never asked atEnd().
     static bool MaySetClock()
     {
         QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        if (!status.open(QIODevice::ReadOnly))
             return false;
-        while (!status.atEnd()) {
-            const QByteArray line = status.readLine();
+        for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("CapEff:")) {
                 bool parsed = false;
                 const qulonglong caps = line.mid(7).trimmed().toULongLong(&parsed, 16);
@@ -347,6 +392,22 @@ private:
             }
         }
         return false;
+    }
+
+    // The fix for a store that does not open, by what went wrong.
+    static QString StoreFix(const QString& error, bool postgres)
+    {
+        if (error.contains(QLatin1String("qiantai-host migrate")))
+            return QStringLiteral("let the database's owner run the qiantai-host migrate named above "
+                                  "(docs/deployment.md)");
+        if (error.contains(QLatin1String("not a database")) || error.contains(QLatin1String("malformed")))
+            return QStringLiteral("the file is damaged or is not a store database: restore the store from "
+                                  "its last backup");
+        if (postgres)
+            return QStringLiteral(
+                "check the server and the URL, the till's password in ~/.pgpass (or "
+                "PGPASSFILE) and that the till's role has the grants of docs/deployment.md");
+        return QStringLiteral("check the file and its folder are readable and writable by this user");
     }
 
     // A postgresql:// URL without its password.

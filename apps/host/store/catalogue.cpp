@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include "base/money.h"
+#include "base/stockcontrol.h"
 
 namespace qiantai::host {
 namespace {
@@ -31,14 +32,18 @@ bool ProductStockKept(HostContext& ctx, const QString& product, bool* stockKept,
 
 const QString& StockControlSql()
 {
-    static const QString sql = QStringLiteral("(SELECT MAX(f_Csz) FROM tbSysmsg WHERE f_Csmc = 'kckz')");
+    // The row the sales screen reads: the first by key of those that match
+    // without regard to case.
+    static const QString sql = QStringLiteral("(SELECT f_Csz FROM tbSysmsg WHERE lower(f_Csmc) = '%1' "
+                                              "ORDER BY f_Csmc LIMIT 1)")
+                                   .arg(QLatin1String(StockControlKey));
     return sql;
 }
 
 bool StockKeptAboveZero(const QVariant& kckz, bool soldThenPurchased)
 {
-    // kckz "1", also when absent, switches the stock check off.
-    return !soldThenPurchased && !kckz.isNull() && kckz.toString().trimmed() != QLatin1String("1");
+    return !soldThenPurchased &&
+           !StockCheckOff(kckz.isNull() ? std::nullopt : std::optional<QString>(kckz.toString()));
 }
 
 QString GroupStockRefusal(const QString& product, const QString& group, double stock, double otherLines,

@@ -13,9 +13,10 @@ namespace qiantai::host {
 bool LookupProducts(HostContext& ctx, const QString& code, DataPacket* out, QString* message);
 
 // The store's stock rule: a sale may not take a product's stock below zero
-// unless the stock control parameter kckz is "1" or absent, or the product
-// is booked as purchased when sold. StockControlSql() is a subquery giving
-// kckz (NULL when absent), to be read with the products.
+// unless the stock control parameter kckz switches the check off
+// (base/stockcontrol.h), or the product is booked as purchased when sold.
+// StockControlSql() is a subquery giving the kckz row the sales screen reads
+// (NULL when absent), to be read with the products.
 const QString& StockControlSql();
 bool StockKeptAboveZero(const QVariant& kckz, bool soldThenPurchased);
 // The refusal of a stock check of a counter group.

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "databaseurl.h"
 #include "sqlitefunctions.h"
 
 #include "base/logcategories.h"
@@ -9,16 +10,20 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QThread>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qiantai::host {
 namespace {
@@ -102,6 +107,27 @@ QString PreviousMonth(const QString& yyyymm)
     return QStringLiteral("%1%2").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
 }
 
+// A SQLite file is created only by migrating, and then for its owner alone:
+// it holds the employees' password hashes. SQLite gives its WAL and shared
+// memory files the same permissions.
+bool PrepareSqliteFile(const QString& path, OpenMode mode, QString* error)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    if (mode == OpenMode::Existing) {
+        *error = QStringLiteral("数据库文件不存在：") + QFileInfo(path).absoluteFilePath();
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("不能建立数据库文件%1：%2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 Database::StatementHook& Hook()
 {
     static Database::StatementHook hook;
@@ -122,6 +148,21 @@ QString PostgresConnectOptions()
 {
     return QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
                           "keepalives_count=3;tcp_user_timeout=10000");
+}
+
+// The URL's own connection parameters, with the time-outs and keepalives
+// above for those it does not name.
+QString WithDefaultOptions(const QString& fromUrl)
+{
+    QStringList options = fromUrl.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList named;
+    for (const QString& o : options)
+        named.append(o.section(QLatin1Char('='), 0, 0).trimmed());
+    for (const QString& d : PostgresConnectOptions().split(QLatin1Char(';'))) {
+        if (!named.contains(d.section(QLatin1Char('='), 0, 0)))
+            options.append(d);
+    }
+    return options.join(QLatin1Char(';'));
 }
 
 // Statements that may run again on a new connection when the old one broke
@@ -223,38 +264,33 @@ Database::~Database()
 }
 
 std::unique_ptr<Database> Database::open(const QString& location, DatabaseKind kind, const HostClock* clock,
-                                         QString* error)
+                                         QString* error, OpenMode mode)
 {
     std::unique_ptr<Database> d(new Database);
     d->name_ = NextConnectionName();
     d->kind_ = kind;
     d->clock_ = clock;
-    const bool pg = location.startsWith(QLatin1String("postgresql://")) ||
-                    location.startsWith(QLatin1String("postgres://"));
-    if (pg) {
+    if (IsPostgresUrl(location)) {
+        const Result<PostgresLocation> pg = ReadPostgresUrl(location);
+        if (!pg) {
+            *error = pg.error();
+            return nullptr;
+        }
         d->backend_ = SqlBackend::Postgres;
-        const QUrl url(location);
-        const QUrlQuery params(url);
         d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name_);
-        QString host = params.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
-        if (host.isEmpty())
-            host = url.host();
-        d->db_.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
-        if (url.port() > 0)
-            d->db_.setPort(url.port());
-        else if (params.hasQueryItem(QStringLiteral("port")))
-            d->db_.setPort(params.queryItemValue(QStringLiteral("port")).toInt());
-        d->db_.setDatabaseName(url.path().mid(1));
-        const QString user = url.userName(QUrl::FullyDecoded);
-        d->db_.setUserName(user.isEmpty() ? params.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded)
-                                          : user);
-        d->db_.setPassword(url.password(QUrl::FullyDecoded));
-        d->db_.setConnectOptions(PostgresConnectOptions());
+        d->db_.setHostName(pg.value().host.isEmpty() ? QStringLiteral("localhost") : pg.value().host);
+        if (pg.value().port > 0)
+            d->db_.setPort(pg.value().port);
+        d->db_.setDatabaseName(pg.value().database);
+        d->db_.setUserName(pg.value().user);
+        d->db_.setConnectOptions(WithDefaultOptions(pg.value().connectOptions));
     } else {
         d->backend_ = SqlBackend::Sqlite;
         QString path = location;
         if (path.startsWith(QLatin1String("sqlite:")))
             path = path.mid(7);
+        if (!PrepareSqliteFile(path, mode, error))
+            return nullptr;
         d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name_);
         d->db_.setDatabaseName(path);
         d->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
@@ -269,7 +305,7 @@ std::unique_ptr<Database> Database::open(const QString& location, DatabaseKind k
     }
     if (!d->prepareConnection(error))
         return nullptr;
-    if (!d->migrate(error))
+    if (mode == OpenMode::Migrate ? !d->migrate(error) : !d->schemaCurrent(location, error))
         return nullptr;
     return d;
 }
@@ -605,6 +641,27 @@ bool Database::ensureMonth(const QString& yyyymm, QString* error)
     if (!guard.commit(error))
         return false;
     months_.insert(yyyymm);
+    return true;
+}
+
+bool Database::schemaCurrent(const QString& location, QString* error)
+{
+    const QString fix = QStringLiteral("，请由数据库的所有者运行：qiantai-host migrate --db ") + location;
+    if (!tableExists(QStringLiteral("tbHostMigration"))) {
+        *error = QStringLiteral("数据库还没有建立结构") + fix;
+        return false;
+    }
+    DataPacket applied;
+    if (!query(QStringLiteral("SELECT f_Name FROM tbHostMigration"), {}, &applied, error))
+        return false;
+    QSet<QString> done;
+    for (int r = 0; r < applied.rowCount(); ++r)
+        done.insert(applied.value(r, 0).toString());
+    for (const QString& file : MigrationFiles(kind_, backend_))
+        if (!done.contains(file)) {
+            *error = QStringLiteral("数据库结构不是本程序的版本（缺少%1）").arg(file) + fix;
+            return false;
+        }
     return true;
 }
 

@@ -22,18 +22,27 @@ namespace qiantai::host {
 
 enum class DatabaseKind { Store, Centre };
 
+// What opening may do to the schema. Tills and the reading commands use an
+// existing database whose schema is current and change no structure; the
+// owner's "migrate" (and the demo's set-up) creates a missing SQLite file
+// and the schema, and applies the migrations not yet applied.
+enum class OpenMode { Existing, Migrate };
+
 class Database {
 public:
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens `location` (a file path, "sqlite:PATH" or a postgresql:// URL),
-    // sets up the connection (SQLite: WAL, synchronous=FULL, foreign keys,
-    // busy timeout, the host's SQL functions) and applies the schema
-    // migrations of `kind`. Null with `error` set on failure.
+    // Opens `location` (a file path, "sqlite:PATH" or a postgresql:// URL)
+    // and sets up the connection (SQLite: WAL, synchronous=FULL, foreign
+    // keys, busy timeout, the host's SQL functions). `Existing` refuses a
+    // missing SQLite file and a schema behind this program's, naming the
+    // command that fixes it; `Migrate` creates a missing SQLite file
+    // (readable by its owner only) and applies the migrations of `kind`.
+    // Null with `error` set on failure.
     static std::unique_ptr<Database> open(const QString& location, DatabaseKind kind, const HostClock* clock,
-                                          QString* error);
+                                          QString* error, OpenMode mode = OpenMode::Existing);
 
     SqlBackend backend() const { return backend_; }
     DatabaseKind kind() const { return kind_; }
@@ -104,6 +113,8 @@ private:
     // connection.
     void failed(const QString& sql, const QSqlError& e, QString* error);
     bool migrate(QString* error);
+    // Whether every migration of this program has been applied.
+    bool schemaCurrent(const QString& location, QString* error);
 
     struct QStringHash {
         std::size_t operator()(const QString& s) const { return qHash(s); }

@@ -1,5 +1,8 @@
 #include "dayreporttext.h"
 
+#include "csv.h"
+
+#include "base/cardmask.h"
 #include "base/gbk.h"
 #include "base/numbers.h"
 #include "base/numbertext.h"
@@ -95,24 +98,6 @@ private:
     QString out_;
 };
 
-QString CsvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString CsvLine(const QStringList& fields)
-{
-    QStringList quoted;
-    for (const QString& f : fields)
-        quoted.append(CsvField(f));
-    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-}
-
 QStringList CsvRow(const QString& code, const QString& name, const CashierDay& c)
 {
     QStringList row{code, name};
@@ -151,7 +136,7 @@ QString DayReportText(const DayReport& report, int width,
         for (const CardDifference& d : *differences) {
             w.line(DifferenceKindText(d.kind));
             w.line(QStringLiteral("  单据") + d.document);
-            w.line(QStringLiteral("  ") + TypeName(d.type) + QLatin1Char(' ') + d.cardNo);
+            w.line(QStringLiteral("  ") + TypeName(d.type) + QLatin1Char(' ') + MaskCardNumber(d.cardNo));
             w.figure(QStringLiteral("  门店"), MoneyText(d.storeAmount));
             w.figure(QStringLiteral("  卡前置机"), MoneyText(d.journalAmount));
         }
@@ -175,8 +160,8 @@ QString DayReportCsv(const DayReport& report, const std::optional<QList<CardDiff
         out += CsvLine({QStringLiteral("对账差异"), QStringLiteral("单据号"), QStringLiteral("付款方式"),
                         QStringLiteral("卡号"), QStringLiteral("门店金额"), QStringLiteral("卡前置机金额")});
         for (const CardDifference& d : *differences)
-            out += CsvLine({DifferenceKindText(d.kind), d.document, TypeName(d.type), d.cardNo,
-                            MoneyText(d.storeAmount), MoneyText(d.journalAmount)});
+            out += CsvLine({DifferenceKindText(d.kind), d.document, TypeName(d.type),
+                            MaskCardNumber(d.cardNo), MoneyText(d.storeAmount), MoneyText(d.journalAmount)});
     }
     return out;
 }

@@ -1,6 +1,14 @@
 #include "hostcontext.h"
 
+#include <QSysInfo>
+
 namespace qiantai::host {
+
+QString HostContext::DefaultTillName()
+{
+    const QString named = qEnvironmentVariable("QIANTAI_TILL").trimmed();
+    return named.isEmpty() ? QSysInfo::machineHostName() : named.left(64);
+}
 
 QDateTime HostContext::now() const
 {

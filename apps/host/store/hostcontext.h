@@ -35,6 +35,11 @@ struct HostContext {
     QString sessionMonth; // empty until first read
     // Documents whose COMMIT was sent and its answer lost, not yet settled.
     QSet<QString> unsettledDocuments;
+    // The name this till's limited-offer reservations carry: QIANTAI_TILL,
+    // else the machine's host name.
+    QString till = DefaultTillName();
+
+    static QString DefaultTillName();
 };
 
 // The store's own accounting year-month (the latest month of any till).

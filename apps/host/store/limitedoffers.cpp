@@ -8,19 +8,39 @@ QString Qty(double v)
     return QString::number(v, 'g', 12);
 }
 
+// The oldest time a pending reservation still counts from.
+QString CountsSince(HostContext& ctx)
+{
+    QVariant v;
+    bool found = false;
+    QString ignored;
+    int minutes = DefaultReservationLimitMinutes;
+    if (ctx.store->scalar(QStringLiteral("SELECT f_Csz FROM tbSysmsg WHERE lower(f_Csmc) = ?"),
+                          {QLatin1String(ReservationLimitKey)}, &v, &found, &ignored) &&
+        found) {
+        bool ok = false;
+        const int stored = v.toString().trimmed().toInt(&ok);
+        if (ok && stored > 0)
+            minutes = stored;
+    }
+    return ctx.now().addSecs(-60LL * minutes).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 // Quantity reserved for an offer in one database, leaving out one line of
-// one document; pending reservations count on the day they were made.
-bool Reserved(Database& db, const QString& offer, const QString& today, const QString& document, int line,
-              bool wholeDocument, double* sum, QString* message)
+// one document; pending reservations count on the day they were made and
+// from `since` on.
+bool Reserved(Database& db, const QString& offer, const QString& today, const QString& since,
+              const QString& document, int line, bool wholeDocument, double* sum, QString* message)
 {
     QVariant v;
     bool found = false;
     const QString sql =
         wholeDocument ? QStringLiteral("SELECT COALESCE(SUM(f_Sl), 0) FROM tbXsxlqK WHERE f_Xlbh = ? AND "
-                                       "(f_Zt = 1 OR f_Rq = ?) AND f_Djh <> ?")
+                                       "(f_Zt = 1 OR (f_Rq = ? AND f_Sj >= ?)) AND f_Djh <> ?")
                       : QStringLiteral("SELECT COALESCE(SUM(f_Sl), 0) FROM tbXsxlqK WHERE f_Xlbh = ? AND "
-                                       "(f_Zt = 1 OR f_Rq = ?) AND NOT (f_Djh = ? AND f_Dnxh = ?)");
-    QVariantList binds{offer, today, document};
+                                       "(f_Zt = 1 OR (f_Rq = ? AND f_Sj >= ?)) AND NOT (f_Djh = ? AND "
+                                       "f_Dnxh = ?)");
+    QVariantList binds{offer, today, since, document};
     if (!wholeDocument)
         binds.append(line);
     if (!db.scalar(sql, binds, &v, &found, message))
@@ -75,8 +95,10 @@ bool QueryOffer(HostContext& ctx, const OfferRequest& rq, OfferAnswer* answer, Q
 
     double taken = 0;
     const bool shortfall = rq.mode == QLatin1String("2");
+    const QString since = CountsSince(ctx);
     for (Database* db : {ctx.store, ctx.centre}) {
-        if (db && !Reserved(*db, offer, today, rq.document, rq.linePosition, shortfall, &taken, message))
+        if (db &&
+            !Reserved(*db, offer, today, since, rq.document, rq.linePosition, shortfall, &taken, message))
             return false;
     }
     const double wanted = shortfall ? rq.quantity + rq.otherLines : rq.quantity;
@@ -95,13 +117,17 @@ bool QueryOffer(HostContext& ctx, const OfferRequest& rq, OfferAnswer* answer, Q
         return false;
     }
     if (!shortfall) {
-        const QString sql = QStringLiteral("INSERT INTO tbXsxlqK (f_Ny, f_Djh, f_Dnxh, f_Spbm, f_Xlbh, f_Sl, "
-                                           "f_Rq, f_Zt) VALUES (?, ?, ?, ?, ?, ?, ?, 0) "
-                                           "ON CONFLICT (f_Ny, f_Djh, f_Dnxh) DO UPDATE SET f_Spbm = "
-                                           "excluded.f_Spbm, f_Xlbh = excluded.f_Xlbh, "
-                                           "f_Sl = excluded.f_Sl, f_Rq = excluded.f_Rq");
-        if (!reservations->exec(
-                sql, {ny, rq.document, rq.linePosition, rq.product, offer, rq.quantity, today}, message))
+        const QString sql =
+            QStringLiteral("INSERT INTO tbXsxlqK (f_Ny, f_Djh, f_Dnxh, f_Spbm, f_Xlbh, f_Sl, "
+                           "f_Rq, f_Zt, f_Zd, f_Sj) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?) "
+                           "ON CONFLICT (f_Ny, f_Djh, f_Dnxh) DO UPDATE SET f_Spbm = "
+                           "excluded.f_Spbm, f_Xlbh = excluded.f_Xlbh, "
+                           "f_Sl = excluded.f_Sl, f_Rq = excluded.f_Rq, f_Zd = excluded.f_Zd, "
+                           "f_Sj = excluded.f_Sj");
+        if (!reservations->exec(sql,
+                                {ny, rq.document, rq.linePosition, rq.product, offer, rq.quantity, today,
+                                 ctx.till, ctx.nowText()},
+                                message))
             return false;
     }
     if (!guard.commit(message))
@@ -109,6 +135,71 @@ bool QueryOffer(HostContext& ctx, const OfferRequest& rq, OfferAnswer* answer, Q
     answer->price = offers.value(0, 1).toDouble();
     answer->value = offers.value(0, 3).toDouble();
     return true;
+}
+
+bool PendingReservations(HostContext& ctx, QList<Reservation>* out, QString* message)
+{
+    out->clear();
+    for (Database* db : {ctx.store, ctx.centre}) {
+        if (!db)
+            continue;
+        DataPacket rows;
+        if (!db->query(
+                QStringLiteral("SELECT f_Ny, f_Djh, f_Dnxh, f_Spbm, f_Xlbh, f_Sl, f_Rq, f_Sj, f_Zd FROM "
+                               "tbXsxlqK WHERE f_Zt = 0 ORDER BY f_Rq, f_Sj, f_Djh, f_Dnxh"),
+                {}, &rows, message))
+            return false;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            Reservation v;
+            v.month = rows.value(r, 0).toString();
+            v.document = rows.value(r, 1).toString();
+            v.line = rows.value(r, 2).toInt();
+            v.product = rows.value(r, 3).toString();
+            v.offer = rows.value(r, 4).toString();
+            v.quantity = rows.value(r, 5).toDouble();
+            v.day = rows.value(r, 6).toString();
+            const QVariant time = rows.value(r, 7);
+            v.time = time.metaType().id() == QMetaType::QDateTime
+                         ? time.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         : time.toString();
+            v.till = rows.value(r, 8).toString();
+            v.centre = db == ctx.centre;
+            out->append(v);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Deletes the pending rows `where` selects in both databases.
+bool ReleasePending(HostContext& ctx, const QString& where, const QVariantList& binds, int* released,
+                    QString* message)
+{
+    *released = 0;
+    for (Database* db : {ctx.store, ctx.centre}) {
+        int rows = 0;
+        if (db && !db->execCount(QStringLiteral("DELETE FROM tbXsxlqK WHERE f_Zt = 0 AND ") + where, binds,
+                                 &rows, message))
+            return false;
+        *released += rows;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReleaseDocumentReservations(HostContext& ctx, const QString& document, int* released, QString* message)
+{
+    return ReleasePending(ctx, QStringLiteral("f_Djh = ?"), {document.trimmed()}, released, message);
+}
+
+bool ReleaseTillReservations(HostContext& ctx, int* released, QString* message)
+{
+    *released = 0;
+    if (ctx.till.isEmpty())
+        return true;
+    return ReleasePending(ctx, QStringLiteral("f_Zd = ?"), {ctx.till}, released, message);
 }
 
 } // namespace qiantai::host

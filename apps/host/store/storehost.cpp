@@ -389,15 +389,15 @@ struct StoreHostOperations {
 };
 
 StoreHost* StoreHost::create(const QString& storeLocation, const QString& centreLocation,
-                             std::shared_ptr<const HostClock> clock, QString* error)
+                             std::shared_ptr<const HostClock> clock, QString* error, OpenMode mode)
 {
     std::unique_ptr<StoreHost, void (*)(StoreHost*)> host(new StoreHost, [](StoreHost* h) { h->release(); });
     host->clock_ = clock ? std::move(clock) : std::make_shared<SystemHostClock>();
-    host->store_ = Database::open(storeLocation, DatabaseKind::Store, host->clock_.get(), error);
+    host->store_ = Database::open(storeLocation, DatabaseKind::Store, host->clock_.get(), error, mode);
     if (!host->store_)
         return nullptr;
     if (!centreLocation.isEmpty()) {
-        host->centre_ = Database::open(centreLocation, DatabaseKind::Centre, host->clock_.get(), error);
+        host->centre_ = Database::open(centreLocation, DatabaseKind::Centre, host->clock_.get(), error, mode);
         if (!host->centre_) {
             *error = QStringLiteral("配送中心数据库：") + *error;
             return nullptr;

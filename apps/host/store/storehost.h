@@ -13,11 +13,12 @@ namespace qiantai::host {
 
 class StoreHost : public RefCountedCoorDisp {
 public:
-    // Opens both databases (creating or migrating their schemas) and the
+    // Opens both databases (as `mode` says, see Database::open) and the
     // monthly tables of the current accounting month. `centreLocation` may
     // be empty (no distribution centre). Null with `error` set on failure.
     static StoreHost* create(const QString& storeLocation, const QString& centreLocation,
-                             std::shared_ptr<const HostClock> clock, QString* error);
+                             std::shared_ptr<const HostClock> clock, QString* error,
+                             OpenMode mode = OpenMode::Existing);
 
     QVariant invoke(int dispId, QVariantList& args) override;
 

@@ -2,6 +2,7 @@
 
 #include "base/money.h"
 #include "base/numbertext.h"
+#include "base/stockcontrol.h"
 #include "sale/linearithmetic.h"
 #include "sale/linesums.h"
 #include "sale/sqlquote.h"
@@ -183,7 +184,7 @@ bool TItemEntry::StockCheck(int row, double quantity)
 
 bool TItemEntry::StockCheck(HostService& host, int row, double quantity)
 {
-    if (session_.Kckz == QLatin1String("1"))
+    if (StockCheckOff(session_.Kckz)) // the loader gives an absent kckz as "1"
         return true;
     TSaleRecord* line = LineOf(row);
     if (line == nullptr)

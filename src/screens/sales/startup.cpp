@@ -188,12 +188,8 @@ bool SalesStartup::readSysmsgValues()
     bool stopped = false;
 
     const auto toInt = [&](int& field) {
-        bool ok = false;
-        const int n = text.trimmed().toInt(&ok, 10);
-        if (!ok)
-            return stopWith(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        field = n;
-        return true;
+        QString error;
+        return TextToInteger(text, field, error) || stopWith(error);
     };
 
     if (readSysmsg("CKQZWS", text, stopped)) {

@@ -8,6 +8,7 @@
 #include "store/dayreport.h"
 #include "store/dayreporttext.h"
 
+#include "base/cardmask.h"
 #include "base/gbk.h"
 #include "devices/cardfrontend.h"
 
@@ -369,6 +370,16 @@ TEST_P(DayReportTest, CardPaymentsAreReconciledWithTheCardServersJournalOfTheDay
     for (const QString& line : text.split(QLatin1Char('\n')))
         EXPECT_LE(GbkWidth(line), 32) << line.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("无差异")));
+    // Card numbers show as the logs show them: the last four characters.
+    const QString csv = DayReportCsv(read(), differences);
+    for (const auto& e : expected) {
+        const QString number = QString::fromLatin1(e.cardNo);
+        for (const QString* report : {&text, &csv}) {
+            EXPECT_FALSE(report->contains(number)) << e.cardNo << "\n" << report->toStdString();
+            EXPECT_TRUE(report->contains(MaskCardNumber(number))) << e.cardNo << "\n"
+                                                                  << report->toStdString();
+        }
+    }
 }
 
 TEST(CardReconciliation, SeveralPaymentsOfOneDocumentPairByAmountFirst)

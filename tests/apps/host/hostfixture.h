@@ -41,7 +41,7 @@ protected:
             centreUrl_ = dir_.filePath(QStringLiteral("centre.db"));
         }
         QString error;
-        host_ = StoreHost::create(storeUrl_, centreUrl_, clock_, &error);
+        host_ = StoreHost::create(storeUrl_, centreUrl_, clock_, &error, OpenMode::Migrate);
         ASSERT_NE(host_, nullptr) << error.toStdString();
         if (withDemo_) {
             DemoOptions options;

@@ -2,6 +2,9 @@
 // not do to a recorded sale.
 #include "recordingfixture.h"
 
+#include "base/stockcontrol.h"
+#include "hostcalls/vornaclass.h"
+
 #include "store/hostcontext.h"
 
 #include <limits>
@@ -277,7 +280,10 @@ TEST_P(IntegrityTest, RecordingBooksStockOnlyWhereTheStockCheckAllowsIt)
     // 100006 (sold then purchased); the sale is recorded whatever the
     // entry's check said. The entry accepts a shortfall of an offer product
     // through the offer, so its stock may go below zero.
+    // The key and value are read as the sales screen reads them: the key
+    // without regard to case, the value as stored.
     const struct {
+        const char* key;
         const char* kckz;
         const char* product;
         double quantity;
@@ -285,17 +291,28 @@ TEST_P(IntegrityTest, RecordingBooksStockOnlyWhereTheStockCheckAllowsIt)
         bool stored;
         double stockAfter;
     } cases[] = {
-        {"0", "100008", 1, true, true, 0},   {"0", "100008", 2, false, false, 1},
-        {"0", "100006", 2, true, true, 0},   {"1", "100008", 2, true, true, -1},
-        {"0", "100005", 2, false, true, -1},
+        {"kckz", "0", "100008", 1, true, true, 0},   {"kckz", "0", "100008", 2, false, false, 1},
+        {"kckz", "0", "100006", 2, true, true, 0},   {"kckz", "1", "100008", 2, true, true, -1},
+        {"kckz", "0", "100005", 2, false, true, -1}, {"KCKZ", "0", "100008", 2, false, false, 1},
+        {"Kckz", "1", "100008", 2, true, true, -1},  {"kckz", " 1", "100008", 2, false, false, 1},
     };
     const QStringList kept{QStringLiteral("100008"), QStringLiteral("100005")};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("kckz ") + c.kckz + " " + c.product + " x" + std::to_string(c.quantity));
+        SCOPED_TRACE(std::string(c.key) + " '" + c.kckz + "' " + c.product + " x" +
+                     std::to_string(c.quantity));
         QString error;
-        ASSERT_TRUE(host_->store().exec(QStringLiteral("UPDATE tbSysmsg SET f_Csz = ? WHERE f_Csmc = 'kckz'"),
-                                        {QString::fromLatin1(c.kckz)}, &error))
+        ASSERT_TRUE(host_->store().exec(
+            QStringLiteral("UPDATE tbSysmsg SET f_Csmc = ?, f_Csz = ? WHERE lower(f_Csmc) = 'kckz'"),
+            {QString::fromLatin1(c.key), QString::fromLatin1(c.kckz)}, &error))
             << error.toStdString();
+        // What the sales screen's loader makes of the same table.
+        TVornaClass loader(host_);
+        TSysParamRecord record;
+        TSysParamSet kckz;
+        kckz.insert(SysParam::kckz);
+        QString message;
+        ASSERT_TRUE(loader.LoadParameters(record, kckz, message)) << message.toStdString();
+        EXPECT_EQ(StockCheckOff(record.kckz), std::string(c.kckz) == "1");
         ASSERT_TRUE(host_->store().exec(QStringLiteral("DELETE FROM tbGzkc WHERE f_Gzbm = '0101' AND f_Spbm "
                                                        "IN ('100008', '100006', '100005')"),
                                         {}, &error));

@@ -175,7 +175,7 @@ TEST_F(StartupTest, EachStopShowsItsMessageAndCaptionAndGoesNoFurther)
              h.queries[SalesStartup::SysmsgStatement("CKQZWS")] =
                  StoreFixture::sysmsgRow(QStringLiteral("AB"));
          },
-         S("'AB' is not a valid integer value"), err, StopBox::Information, OpenQuery},
+         S("“AB”不是有效的整数"), err, StopBox::Information, OpenQuery},
         {"points amount not a number",
          [](StoreFixture& h, StartupServices&) {
              h.queries[SalesStartup::SysmsgStatement("JFJE")] =

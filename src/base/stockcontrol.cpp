@@ -1,0 +1,10 @@
+#include "base/stockcontrol.h"
+
+namespace qiantai {
+
+bool StockCheckOff(const std::optional<QString>& kckz)
+{
+    return !kckz || *kckz == QLatin1String("1");
+}
+
+} // namespace qiantai
