@@ -1,6 +1,7 @@
-// The one process-wide session record: host boundary, store context, the
-// current document and its checkout values. Every screen reads and writes it
-// directly through Session(); it is only touched from the UI thread.
+// The sale context of one open sales screen: host boundary, the store's
+// settings, the station's devices, the current document and its checkout
+// values. GetFormOne makes it and the sales screen owns it; every dialog is
+// handed the context or the parts it uses. Only touched from the UI thread.
 #pragma once
 
 #include "qiantai/coordisp.h"
@@ -103,9 +104,6 @@ struct SaleSession : StoreSettings, SaleDocument {
     // Kept from one document to the next; a new session starts without.
     ReceiptCopy LastReceipt;
 };
-
-// The process-wide session.
-SaleSession& Session();
 
 // Begins a sale document: the session's SaleDocument becomes a fresh value.
 // Xsfs, RebateAmount, PointsEarned and the store context are kept.

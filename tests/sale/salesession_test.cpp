@@ -120,12 +120,3 @@ TEST(SaleSession, NewSessionStartsFreshButKeepsTheHostBoundary)
     EXPECT_EQ(host->refCount(), 1);
     host->release();
 }
-
-TEST(SaleSession, SessionIsOneInstance)
-{
-    Session().Djh = "x";
-    EXPECT_EQ(&Session(), &Session());
-    EXPECT_EQ(Session().Djh, "x");
-    ResetSessionState(Session());
-    EXPECT_TRUE(Session().Djh.isEmpty());
-}
