@@ -7,6 +7,7 @@
 #include "qiantai/coordisp.h"
 #include "qiantai/datapacket.h"
 #include "sale/cardinfo.h"
+#include "sale/lineamount.h"
 #include "sale/saleitems.h"
 
 #include <QString>
@@ -32,26 +33,26 @@ struct ReceiptCopy {
 // The store's settings, loaded by the sales screen's start-up and only read
 // after it.
 struct StoreSettings {
-    QString Syymc;                       // cashier name
-    QString OperatorTag;                 // GetOperatorInfo's text for the operator
-    QString Dwlx;                        // unit type; "02", "10", "11" may sell
-    QString Dybm;                        // store department; empty for unit type "10"
-    QString Bmmc;                        // screen title
-    QString Pszxbm;                      // distribution centre; empty for unit type "10"
-    QString Qyny;                        // start year-month YYYYMM
-    QString Dqny;                        // current accounting year-month; names the monthly tables
-    int Xsfkz = 0;                       // 1/3 line rounded/truncated to 0.1, 2/4 total, else 0.01
-    QString Kckz;                        // "1" = no stock check
-    QString Hyklwms;                     // "1" = ask for a member card at each document
-    QString Yckqzj;                      // remote card front-end machine
-    int Ckqzws = 0;                      // leading characters stripped from swiped card data
-    int Ckhzws = 0;                      // trailing characters stripped from swiped card data
-    double Jfje = 1.0;                   // sale amount per loyalty point
-    QString Fqedj = QStringLiteral("1"); // "0" = deposit amount read-only
-    QString Xyklx = QStringLiteral("0"); // bank-card type; not "0" = card terminal
-    QString Xsxpdyfs;                    // "1" = OPOS receipt printer, else report templates
-    DataPacket SaleTemplates;            // report templates "销货单"
-    DataPacket ReturnTemplates;          // report templates "销货退单"
+    QString Syymc;                              // cashier name
+    QString OperatorTag;                        // GetOperatorInfo's text for the operator
+    QString Dwlx;                               // unit type; "02", "10", "11" may sell
+    QString Dybm;                               // store department; empty for unit type "10"
+    QString Bmmc;                               // screen title
+    QString Pszxbm;                             // distribution centre; empty for unit type "10"
+    QString Qyny;                               // start year-month YYYYMM
+    QString Dqny;                               // current accounting year-month; names the monthly tables
+    RoundingMode Rounding = RoundingMode::None; // xsfkz, read once by the start-up
+    QString Kckz;                               // "1" = no stock check
+    QString Hyklwms;                            // "1" = ask for a member card at each document
+    QString Yckqzj;                             // remote card front-end machine
+    int Ckqzws = 0;                             // leading characters stripped from swiped card data
+    int Ckhzws = 0;                             // trailing characters stripped from swiped card data
+    double Jfje = 1.0;                          // sale amount per loyalty point
+    QString Fqedj = QStringLiteral("1");        // "0" = deposit amount read-only
+    QString Xyklx = QStringLiteral("0");        // bank-card type; not "0" = card terminal
+    QString Xsxpdyfs;                           // "1" = OPOS receipt printer, else report templates
+    DataPacket SaleTemplates;                   // report templates "销货单"
+    DataPacket ReturnTemplates;                 // report templates "销货退单"
 };
 
 // The document being sold, its lines, payments and checkout values. A new

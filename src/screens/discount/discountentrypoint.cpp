@@ -42,7 +42,7 @@ bool OpenDiscountEntry(SaleSession& s, QWidget* owner, int currentRow)
         mode = picker.mode();
     }
     TfrmZksz dialog(parent, mode, currentRow, s.SaleLines, SessionAuthority(s, parent), s.DocTotalQty,
-                    s.Xsfkz);
+                    s.Rounding);
     dialog.centreOnScreen();
     return dialog.exec() == QDialog::Accepted;
 }

@@ -138,7 +138,7 @@ EntryOutcome TItemEntry::EnterProduct(int row, const QString& code)
     OfferAnswer offer;
     if (CheckLimitedOffer(host, session_, lineNo, 1, offermode::Entry, offer))
         TakeOffer(line, offer);
-    ComputeLineAmounts(line, 1, line.UnitPrice, session_.Xsfkz);
+    ComputeLineAmounts(line, 1, line.UnitPrice, session_.Rounding);
     return EntryOutcome::Entered;
 }
 
@@ -229,7 +229,7 @@ LeaveOutcome TItemEntry::LeaveQuantity(int row, const QString& text)
     line->Quantity = q;
     if (line->ListPrice > MoneyEpsilon) {
         line->ManualDiscount = 0;
-        ComputeLineAmounts(*line, q, line->UnitPrice, session_.Xsfkz);
+        ComputeLineAmounts(*line, q, line->UnitPrice, session_.Rounding);
     }
     return LeaveOutcome::Leave;
 }
@@ -259,7 +259,7 @@ LeaveOutcome TItemEntry::LeavePrice(int row, const QString& text)
     line->UnitPrice = p;
     if (line->ListPrice > MoneyEpsilon) {
         line->ManualDiscount = 0;
-        ComputeLineAmounts(*line, line->Quantity, p, session_.Xsfkz);
+        ComputeLineAmounts(*line, line->Quantity, p, session_.Rounding);
     }
     return LeaveOutcome::Leave;
 }
@@ -277,7 +277,7 @@ LeaveOutcome TItemEntry::LeaveAmount(int row, const QString& quantityText, const
     double q = 0;
     if (!ReadNumber(quantityText, q))
         return LeaveOutcome::KeepText;
-    ApplyTypedAmount(*line, q, amount, session_.Xsfkz);
+    ApplyTypedAmount(*line, q, amount, session_.Rounding);
     return LeaveOutcome::Leave;
 }
 

@@ -102,7 +102,7 @@ bool SalesStartup::steps()
 
     s_.Dwlx = params_.dwlx;
     s_.Dybm = params_.dybm;
-    s_.Xsfkz = params_.xsfkz;
+    s_.Rounding = RoundingModeOf(params_.xsfkz);
     s_.Kckz = params_.kckz;
     s_.Qyny = params_.qyny;
     s_.Dqny = params_.CurrentYearMonth;

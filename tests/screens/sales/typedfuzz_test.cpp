@@ -375,7 +375,7 @@ OpenedField Discount(FuzzWorld& w, DiscountMode mode)
     line.NetAmount = 85.47;
     line.TaxAmount = 14.53;
     DiscountAuthority yes{[](const QString&) { return true; }, [](const QString&) { return true; }};
-    auto d = std::make_shared<TfrmZksz>(nullptr, mode, 1, w.session.SaleLines, yes, 2, 0);
+    auto d = std::make_shared<TfrmZksz>(nullptr, mode, 1, w.session.SaleLines, yes, 2, RoundingMode::None);
     d->show();
     OpenedField f{d, d->input()};
     f.check = [&s = w.session](const QString& in) { ExpectSoundLines(s, in); };
