@@ -41,17 +41,16 @@ class GridBench {
 public:
     explicit GridBench(int lines)
     {
-        ResetSessionState(Session());
-        Session().HostObject = CoorDispRef(fake_);
+        session_.HostObject = CoorDispRef(fake_);
         fake_->release();
-        Session().Dwlx = QStringLiteral("11");
-        Session().Gzbm = QStringLiteral("010102");
+        session_.Dwlx = QStringLiteral("11");
+        session_.Gzbm = QStringLiteral("010102");
         for (int i = 0; i < 100; ++i) {
             const QString code = QString::number(100000 + i);
             store_.products[code] = {ProductStore::Product(code, QStringLiteral("商品%1").arg(i), 10 + i)};
         }
         window_.resize(1024, 600);
-        grid_ = new TSaleGrid(&window_);
+        grid_ = new TSaleGrid(&window_, session_);
         grid_->setGeometry(0, 0, 1024, 600);
         grid_->SetColumnWidthsFor(1024);
         grid_->SetPrompts(&prompts_);
@@ -62,14 +61,10 @@ public:
             AddLine(i % 100);
         QApplication::processEvents();
     }
-    ~GridBench()
-    {
-        delete grid_;
-        Session().SaleLines.Clear();
-        Session().HostObject = CoorDispRef();
-    }
+    ~GridBench() { delete grid_; }
 
     TSaleGrid& grid() { return *grid_; }
+    SaleSession& session() { return session_; }
     QWidget* target() const
     {
         QWidget* w = QApplication::focusWidget();
@@ -94,6 +89,7 @@ public:
     }
 
 private:
+    SaleSession session_; // goes last: it holds the host
     FakeHost* fake_ = new FakeHost;
     ProductStore store_{*fake_};
     SilentPrompts prompts_;
@@ -159,8 +155,8 @@ void ProductEntry(benchmark::State& state)
                 b.Key(Qt::Key_Return);
             }
             // Back to the document's size now and then.
-            if (Session().SaleLines.Count() >= state.range(0) + 20) {
-                Session().SaleLines.Clear();
+            if (b.session().SaleLines.Count() >= state.range(0) + 20) {
+                b.session().SaleLines.Clear();
                 b.grid().ResetRows();
                 for (int i = 0; i < state.range(0); ++i)
                     b.AddLine(i % 100);
@@ -171,7 +167,7 @@ void ProductEntry(benchmark::State& state)
             b.Key(Qt::Key_Return);
             b.Repaint();
         });
-    if (Session().SaleLines.IsEmpty())
+    if (b.session().SaleLines.IsEmpty())
         state.SkipWithError("no product was entered");
 }
 

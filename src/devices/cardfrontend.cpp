@@ -103,6 +103,76 @@ std::unique_ptr<httplib::ClientImpl> MakeClient(const CardFrontEndSettings& s)
     return client;
 }
 
+// Posts `body` to the front-end; true with the HTTP answer's body, else
+// false with `failure`: no answer, a till the front-end does not accept, or
+// an HTTP status other than 200.
+bool Post(const CardFrontEndSettings& settings, const char* method, const std::string& body,
+          std::string& reply, CardFrontEndResult& failure)
+{
+    const QString endpoint = Endpoint(settings);
+    auto client = MakeClient(settings);
+    if (!client->is_valid()) {
+        failure = Failure(CardFrontEndStatus::ConnectionFailed,
+                          QStringLiteral("无法读取本收银台的 TLS 证书或密钥 %1").arg(settings.certFile));
+        return false;
+    }
+    const httplib::Result answer = client->Post(CardFrontEndClient::Path, body, "application/json");
+    if (!answer) {
+        qCWarning(lcFrontEnd) << method << "to" << endpoint
+                              << "failed:" << httplib::to_string(answer.error()).c_str();
+        failure = Failure(TransportStatus(answer.error()), TransportError(answer.error(), endpoint));
+        return false;
+    }
+    if (answer->status == 401)
+        failure = Failure(CardFrontEndStatus::ConnectionFailed,
+                          QStringLiteral("%1 不认可本收银台的 TillKey").arg(endpoint));
+    else if (answer->status == 403)
+        failure = Failure(CardFrontEndStatus::ConnectionFailed,
+                          QStringLiteral("%1 不认可本收银台的 TLS 证书").arg(endpoint));
+    else if (answer->status != 200)
+        failure = BadAnswer(QStringLiteral("卡前置机应答 HTTP %1").arg(answer->status));
+    else {
+        reply = answer->body;
+        return true;
+    }
+    return false;
+}
+
+// Reads the JSON-RPC answer to request `id`; true with `answer` when it is
+// one and carries a result with "ok", else false with `failure` (the
+// front-end's error among them).
+bool ReadEnvelope(const std::string& reply, long long id, nlohmann::json& answer, CardFrontEndResult& failure)
+{
+    answer = nlohmann::json::parse(reply, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object()) {
+        failure = BadAnswer(QStringLiteral("卡前置机的应答不是 JSON-RPC 对象"));
+        return false;
+    }
+    if (answer.value("jsonrpc", nlohmann::json()) != "2.0" || answer.value("id", nlohmann::json()) != id) {
+        failure = BadAnswer(QStringLiteral("卡前置机的应答与请求不符"));
+        return false;
+    }
+    if (answer.contains("error")) {
+        const nlohmann::json& e = answer["error"];
+        const std::string message = e.is_object() && e.contains("message") && e["message"].is_string()
+                                        ? e["message"].get<std::string>()
+                                        : "";
+        const long long code = e.is_object() && e.contains("code") && e["code"].is_number_integer()
+                                   ? e["code"].get<long long>()
+                                   : 0;
+        failure =
+            BadAnswer(QStringLiteral("卡前置机错误 %1: %2").arg(code).arg(QString::fromStdString(message)));
+        return false;
+    }
+    const auto result = answer.find("result");
+    if (result == answer.end() || !result->is_object() || !result->contains("ok") ||
+        !(*result)["ok"].is_boolean()) {
+        failure = BadAnswer(QStringLiteral("卡前置机的应答缺少结果"));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ApplyFrontEndAddress(const QString& machine, CardFrontEndSettings* settings)
@@ -174,52 +244,20 @@ CardFrontEndResult CardFrontEndClient::call(const char* method, const QVariantLi
 {
     if (settings_.host.trimmed().isEmpty())
         return Failure(CardFrontEndStatus::ConnectionFailed, QStringLiteral("未设置卡前置机"));
-    const QString endpoint = Endpoint(settings_);
     const long long id = nextId_++;
     nlohmann::json body = {
         {"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", VariantToJson(request)}};
     if (!context.isEmpty())
         body["context"] = VariantToJson(context);
 
-    auto client = MakeClient(settings_);
-    if (!client->is_valid())
-        return Failure(CardFrontEndStatus::ConnectionFailed,
-                       QStringLiteral("无法读取本收银台的 TLS 证书或密钥 %1").arg(settings_.certFile));
-    const httplib::Result reply = client->Post(Path, body.dump(), "application/json");
-    if (!reply) {
-        qCWarning(lcFrontEnd) << method << "to" << endpoint
-                              << "failed:" << httplib::to_string(reply.error()).c_str();
-        return Failure(TransportStatus(reply.error()), TransportError(reply.error(), endpoint));
-    }
-    if (reply->status == 401)
-        return Failure(CardFrontEndStatus::ConnectionFailed,
-                       QStringLiteral("%1 不认可本收银台的 TillKey").arg(endpoint));
-    if (reply->status == 403)
-        return Failure(CardFrontEndStatus::ConnectionFailed,
-                       QStringLiteral("%1 不认可本收银台的 TLS 证书").arg(endpoint));
-    if (reply->status != 200)
-        return BadAnswer(QStringLiteral("卡前置机应答 HTTP %1").arg(reply->status));
-
-    const nlohmann::json answer = nlohmann::json::parse(reply->body, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object())
-        return BadAnswer(QStringLiteral("卡前置机的应答不是 JSON-RPC 对象"));
-    if (answer.value("jsonrpc", nlohmann::json()) != "2.0" || answer.value("id", nlohmann::json()) != id)
-        return BadAnswer(QStringLiteral("卡前置机的应答与请求不符"));
-    if (answer.contains("error")) {
-        const nlohmann::json& e = answer["error"];
-        const std::string message = e.is_object() && e.contains("message") && e["message"].is_string()
-                                        ? e["message"].get<std::string>()
-                                        : "";
-        const long long code = e.is_object() && e.contains("code") && e["code"].is_number_integer()
-                                   ? e["code"].get<long long>()
-                                   : 0;
-        return BadAnswer(
-            QStringLiteral("卡前置机错误 %1: %2").arg(code).arg(QString::fromStdString(message)));
-    }
+    std::string reply;
+    CardFrontEndResult failure;
+    if (!Post(settings_, method, body.dump(), reply, failure))
+        return failure;
+    nlohmann::json answer;
+    if (!ReadEnvelope(reply, id, answer, failure))
+        return failure;
     const auto result = answer.find("result");
-    if (result == answer.end() || !result->is_object() || !result->contains("ok") ||
-        !(*result)["ok"].is_boolean())
-        return BadAnswer(QStringLiteral("卡前置机的应答缺少结果"));
 
     CardFrontEndResult r;
     if (!(*result)["ok"].get<bool>()) {

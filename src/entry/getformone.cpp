@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <memory>
+#include <utility>
+
 namespace qiantai {
 
 namespace {
@@ -30,23 +33,27 @@ void OpenSalesModule(QWidget* hostApp, QWidget* hostControl, const unsigned char
         return;
     }
 
-    SaleSession& s = Session();
+    // The screen's sale context, which the screen owns from here on.
+    auto session = std::make_unique<SaleSession>();
     const OperatorCode code(operatorShortString);
-    s.Syybm = code.text();
-    s.HostAppHandle = hostApp;
-    s.OwnerWindow = hostApp;
-    s.HostObject.reset(host);
-    s.HostControl = hostControl;
+    session->Syybm = code.text();
+    session->HostAppHandle = hostApp;
+    session->OwnerWindow = hostApp;
+    session->HostObject.reset(host);
+    session->HostControl = hostControl;
 
-    auto* screen = new TFrmMain(hostApp, hostControl, StationStartupServices());
+    auto* screen = new TFrmMain(hostApp, hostControl, std::move(session), StationStartupServices());
     OpenScreen() = screen;
     // Keyboard only: the pointer stays hidden while the screen is open;
     // the screen shows it again when it closes.
     QGuiApplication::setOverrideCursor(Qt::BlankCursor);
     screen->show();
-    if (OpenScreen() && screen->StartupOk())
+    if (!OpenScreen())
+        return;
+    if (screen->StartupOk())
         screen->BeginSaleDocument();
-    s.OwnerWindow = nullptr;
+    if (OpenScreen())
+        screen->session().OwnerWindow = nullptr;
 }
 
 } // namespace qiantai

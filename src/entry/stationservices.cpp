@@ -18,8 +18,8 @@ StartupServices StationStartupServices()
     StartupServices services;
     services.clock = &ModuleClock();
     services.clockSync = StationIni::boolValue(QStringLiteral("Clock"), QStringLiteral("Sync"), true);
-    services.warn = [](const QString& title, const QString& text) {
-        QMessageBox::warning(Session().OwnerWindow, title, text);
+    services.warn = [](QWidget* owner, const QString& title, const QString& text) {
+        QMessageBox::warning(owner, title, text);
     };
     // Proves that the template loads; printing loads its own copy.
     services.loadReport = [](const QString& templateText, QString& error) {

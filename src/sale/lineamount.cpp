@@ -21,9 +21,9 @@ RoundingMode RoundingModeOf(int xsfkz)
     }
 }
 
-double RoundLineAmount(double amount, int xsfkz)
+double RoundLineAmount(double amount, RoundingMode mode)
 {
-    switch (RoundingModeOf(xsfkz)) {
+    switch (mode) {
     case RoundingMode::RoundEachLine:
         return RoundDecimals(1, amount);
     case RoundingMode::CutEachLine:
@@ -33,15 +33,14 @@ double RoundLineAmount(double amount, int xsfkz)
     }
 }
 
-bool RoundsEachLine(int xsfkz)
+bool RoundsEachLine(RoundingMode mode)
 {
-    const RoundingMode mode = RoundingModeOf(xsfkz);
     return mode == RoundingMode::RoundEachLine || mode == RoundingMode::CutEachLine;
 }
 
-double DocumentRoundingDifference(int xsfkz, double total)
+double DocumentRoundingDifference(RoundingMode mode, double total)
 {
-    switch (RoundingModeOf(xsfkz)) {
+    switch (mode) {
     case RoundingMode::RoundTotal:
         return RoundMoney(total - RoundDecimals(1, total));
     case RoundingMode::CutTotal:

@@ -16,21 +16,22 @@ enum class RoundingMode {
     CutTotal,      // xsfkz 4
 };
 
-// The mode of xsfkz; None for any other value.
+// The mode of xsfkz; None for any other value. The start-up reads the
+// parameter through it once; everything after uses the mode.
 RoundingMode RoundingModeOf(int xsfkz);
 
-// A line amount (already at two decimals) after the store's rounding mode
-// Xsfkz: 1 rounds it to 0.1, 3 cuts it to 0.1; any other mode leaves it
-// (modes 2 and 4 act on the document total instead).
-double RoundLineAmount(double amount, int xsfkz);
+// A line amount (already at two decimals) after the store's rounding mode:
+// RoundEachLine rounds it to 0.1, CutEachLine cuts it to 0.1; any other mode
+// leaves it (the total modes act on the document total instead).
+double RoundLineAmount(double amount, RoundingMode mode);
 
-// Whether the rounding mode Xsfkz acts on each line (1 and 3).
-bool RoundsEachLine(int xsfkz);
+// Whether `mode` acts on each line (RoundEachLine and CutEachLine).
+bool RoundsEachLine(RoundingMode mode);
 
-// What rounding mode `xsfkz` takes off `total`: the difference to the total
-// rounded (mode 2) or cut (mode 4) to 0.1, rounded to two decimals; 0 for
-// every other mode.
-double DocumentRoundingDifference(int xsfkz, double total);
+// What `mode` takes off `total`: the difference to the total rounded
+// (RoundTotal) or cut (CutTotal) to 0.1, rounded to two decimals; 0 for every
+// other mode.
+double DocumentRoundingDifference(RoundingMode mode, double total);
 
 // The part of `amount` (tax included) without tax rate `taxRate` (percent),
 // rounded to two decimals; the tax is the rest.

@@ -6,23 +6,23 @@
 
 namespace qiantai {
 
-double LineAmountOf(double quantity, double unitPrice, int xsfkz)
+double LineAmountOf(double quantity, double unitPrice, RoundingMode rounding)
 {
-    return RoundLineAmount(RoundMoney(quantity * unitPrice), xsfkz);
+    return RoundLineAmount(RoundMoney(quantity * unitPrice), rounding);
 }
 
-void ComputeLineAmounts(TSaleRecord& line, double quantity, double unitPrice, int xsfkz)
+void ComputeLineAmounts(TSaleRecord& line, double quantity, double unitPrice, RoundingMode rounding)
 {
-    const double amount = LineAmountOf(quantity, unitPrice, xsfkz);
+    const double amount = LineAmountOf(quantity, unitPrice, rounding);
     SetLineAmount(line, amount);
     line.AutoDiscount = RoundMoney(RoundMoney(quantity * line.ListPrice) - amount);
 }
 
-void ApplyTypedAmount(TSaleRecord& line, double quantity, double amount, int xsfkz)
+void ApplyTypedAmount(TSaleRecord& line, double quantity, double amount, RoundingMode rounding)
 {
     line.AutoDiscount = 0;
     line.Quantity = RoundMoney(quantity);
-    const double typed = RoundLineAmount(RoundMoney(amount), xsfkz);
+    const double typed = RoundLineAmount(RoundMoney(amount), rounding);
     SetLineAmount(line, typed);
     if (line.Quantity > MoneyEpsilon && line.ListPrice > MoneyEpsilon) {
         line.UnitPrice = LineAmount(line) / line.Quantity;

@@ -4,12 +4,6 @@
 
 namespace qiantai {
 
-SaleSession& Session()
-{
-    static SaleSession session;
-    return session;
-}
-
 void ResetDocumentState(SaleSession& s)
 {
     static_cast<SaleDocument&>(s) = SaleDocument();

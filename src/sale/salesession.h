@@ -1,11 +1,13 @@
-// The one process-wide session record: host boundary, store context, the
-// current document and its checkout values. Every screen reads and writes it
-// directly through Session(); it is only touched from the UI thread.
+// The sale context of one open sales screen: host boundary, the store's
+// settings, the station's devices, the current document and its checkout
+// values. GetFormOne makes it and the sales screen owns it; every dialog is
+// handed the context or the parts it uses. Only touched from the UI thread.
 #pragma once
 
 #include "qiantai/coordisp.h"
 #include "qiantai/datapacket.h"
 #include "sale/cardinfo.h"
+#include "sale/lineamount.h"
 #include "sale/saleitems.h"
 
 #include <QString>
@@ -31,26 +33,26 @@ struct ReceiptCopy {
 // The store's settings, loaded by the sales screen's start-up and only read
 // after it.
 struct StoreSettings {
-    QString Syymc;                       // cashier name
-    QString OperatorTag;                 // GetOperatorInfo's text for the operator
-    QString Dwlx;                        // unit type; "02", "10", "11" may sell
-    QString Dybm;                        // store department; empty for unit type "10"
-    QString Bmmc;                        // screen title
-    QString Pszxbm;                      // distribution centre; empty for unit type "10"
-    QString Qyny;                        // start year-month YYYYMM
-    QString Dqny;                        // current accounting year-month; names the monthly tables
-    int Xsfkz = 0;                       // 1/3 line rounded/truncated to 0.1, 2/4 total, else 0.01
-    QString Kckz;                        // "1" = no stock check
-    QString Hyklwms;                     // "1" = ask for a member card at each document
-    QString Yckqzj;                      // remote card front-end machine
-    int Ckqzws = 0;                      // leading characters stripped from swiped card data
-    int Ckhzws = 0;                      // trailing characters stripped from swiped card data
-    double Jfje = 1.0;                   // sale amount per loyalty point
-    QString Fqedj = QStringLiteral("1"); // "0" = deposit amount read-only
-    QString Xyklx = QStringLiteral("0"); // bank-card type; not "0" = card terminal
-    QString Xsxpdyfs;                    // "1" = OPOS receipt printer, else report templates
-    DataPacket SaleTemplates;            // report templates "销货单"
-    DataPacket ReturnTemplates;          // report templates "销货退单"
+    QString Syymc;                              // cashier name
+    QString OperatorTag;                        // GetOperatorInfo's text for the operator
+    QString Dwlx;                               // unit type; "02", "10", "11" may sell
+    QString Dybm;                               // store department; empty for unit type "10"
+    QString Bmmc;                               // screen title
+    QString Pszxbm;                             // distribution centre; empty for unit type "10"
+    QString Qyny;                               // start year-month YYYYMM
+    QString Dqny;                               // current accounting year-month; names the monthly tables
+    RoundingMode Rounding = RoundingMode::None; // xsfkz, read once by the start-up
+    QString Kckz;                               // "1" = no stock check
+    QString Hyklwms;                            // "1" = ask for a member card at each document
+    QString Yckqzj;                             // remote card front-end machine
+    int Ckqzws = 0;                             // leading characters stripped from swiped card data
+    int Ckhzws = 0;                             // trailing characters stripped from swiped card data
+    double Jfje = 1.0;                          // sale amount per loyalty point
+    QString Fqedj = QStringLiteral("1");        // "0" = deposit amount read-only
+    QString Xyklx = QStringLiteral("0");        // bank-card type; not "0" = card terminal
+    QString Xsxpdyfs;                           // "1" = OPOS receipt printer, else report templates
+    DataPacket SaleTemplates;                   // report templates "销货单"
+    DataPacket ReturnTemplates;                 // report templates "销货退单"
 };
 
 // The document being sold, its lines, payments and checkout values. A new
@@ -103,9 +105,6 @@ struct SaleSession : StoreSettings, SaleDocument {
     // Kept from one document to the next; a new session starts without.
     ReceiptCopy LastReceipt;
 };
-
-// The process-wide session.
-SaleSession& Session();
 
 // Begins a sale document: the session's SaleDocument becomes a fresh value.
 // Xsfs, RebateAmount, PointsEarned and the store context are kept.

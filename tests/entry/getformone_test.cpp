@@ -57,6 +57,12 @@ QList<TFrmMain*> OpenScreens()
     return out;
 }
 
+// The sale context of the one open screen.
+SaleSession& OpenSession()
+{
+    return OpenScreens().value(0)->session();
+}
+
 // The store fixture's server time: the start-up finds no clock to set.
 class FixtureTimeClock : public SystemClock {
 public:
@@ -108,13 +114,13 @@ TEST_F(GetFormOneTest, OpensOneScreenAndStoresTheHostBoundary)
     Open(host, "1001", 12345);
     ASSERT_EQ(OpenScreens().size(), 1);
     EXPECT_TRUE(OpenScreens().first()->StartupOk());
-    EXPECT_EQ(Session().Djh, host->nextDocumentNumber);
-    EXPECT_EQ(Session().Syybm, QStringLiteral("1001"));
-    EXPECT_EQ(Session().HostAppHandle, &app);
-    EXPECT_EQ(Session().HostControl, &control);
-    EXPECT_EQ(Session().HostObject.get(), host);
+    EXPECT_EQ(OpenSession().Djh, host->nextDocumentNumber);
+    EXPECT_EQ(OpenSession().Syybm, QStringLiteral("1001"));
+    EXPECT_EQ(OpenSession().HostAppHandle, &app);
+    EXPECT_EQ(OpenSession().HostControl, &control);
+    EXPECT_EQ(OpenSession().HostObject.get(), host);
     EXPECT_EQ(host->refCount(), 2); // ours and the session's
-    EXPECT_EQ(Session().OwnerWindow, nullptr);
+    EXPECT_EQ(OpenSession().OwnerWindow, nullptr);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
 
@@ -122,7 +128,7 @@ TEST_F(GetFormOneTest, OpensOneScreenAndStoresTheHostBoundary)
     auto* other = new StoreFixture;
     OpenAgain(other);
     EXPECT_EQ(OpenScreens().size(), 1);
-    EXPECT_EQ(Session().HostObject.get(), host);
+    EXPECT_EQ(OpenSession().HostObject.get(), host);
     other->release();
     host->release();
 }
@@ -142,7 +148,9 @@ TEST_F(GetFormOneTest, ClosingNotifiesTheHostOnceAndShowsThePointer)
     auto* second = new StoreFixture;
     Open(second);
     EXPECT_EQ(OpenScreens().size(), 1);
-    EXPECT_EQ(Session().HostObject.get(), second);
+    EXPECT_EQ(OpenSession().HostObject.get(), second);
+    // The first screen's sale context went with the screen.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(host->refCount(), 1);
     OpenScreens().first()->close();
     EXPECT_EQ(control.closed, 2);
@@ -169,7 +177,9 @@ TEST_F(GetFormOneTest, FailedStartupClosesAtOnceAndBeginsNoDocument)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(host->count(dispid::AllocateDocumentNumber), 0);
     EXPECT_EQ(host->count(dispid::AllocateDeliveryDocumentNumber), 0);
-    EXPECT_TRUE(Session().Djh.isEmpty());
+    // The screen went with its sale context, which held the host object.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host->refCount(), 1);
     host->release();
 }
 

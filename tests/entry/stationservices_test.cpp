@@ -1,6 +1,7 @@
 // The station's start-up services: the receipt report and the receipt
 // printer as the station INI names them.
 #include "loopbackreceiver.h"
+#include "sessionfixture.h"
 #include "stationdirectory.h"
 
 #include "devices/posprinter.h"
@@ -17,10 +18,9 @@ using namespace qiantai;
 namespace {
 
 // A station directory named by QIANTAI_INI_DIR for the test's duration.
-class StationStartupTest : public ::testing::Test {
+class StationStartupTest : public qiantai::test::SessionTest {
 protected:
     void SetUp() override { ASSERT_TRUE(station.IsValid()); }
-    void TearDown() override { Session().PosPrinter.reset(); }
     void printerAt(const QString& uri)
     {
         ASSERT_TRUE(station.WriteStation(("[Printer]\nOmronPrinter=" + uri + "\n").toUtf8()));
@@ -49,11 +49,11 @@ TEST_F(StationStartupTest, PrinterIsOpenedClaimedAndEnabled)
     const StartupServices services = StationStartupServices();
     ASSERT_TRUE(services.openPrinter);
     StartupStop stop;
-    ASSERT_TRUE(services.openPrinter(Session(), stop));
-    ASSERT_TRUE(Session().PosPrinter);
-    EXPECT_TRUE(Session().PosPrinter->Claimed());
-    EXPECT_TRUE(Session().PosPrinter->DeviceEnabled());
-    Session().PosPrinter->Close();
+    ASSERT_TRUE(services.openPrinter(session, stop));
+    ASSERT_TRUE(session.PosPrinter);
+    EXPECT_TRUE(session.PosPrinter->Claimed());
+    EXPECT_TRUE(session.PosPrinter->DeviceEnabled());
+    session.PosPrinter->Close();
 }
 
 TEST_F(StationStartupTest, UnreachablePrinterStopsTheStartup)
@@ -66,8 +66,8 @@ TEST_F(StationStartupTest, UnreachablePrinterStopsTheStartup)
     }
     printerAt(QStringLiteral("tcp://127.0.0.1:%1").arg(port));
     StartupStop stop;
-    EXPECT_FALSE(StationStartupServices().openPrinter(Session(), stop));
+    EXPECT_FALSE(StationStartupServices().openPrinter(session, stop));
     EXPECT_EQ(stop.message.toString(), QStringLiteral("初始化打印机失败，请检查打印！"));
     EXPECT_EQ(stop.caption, StartupFaultCaption());
-    EXPECT_FALSE(Session().PosPrinter);
+    EXPECT_FALSE(session.PosPrinter);
 }

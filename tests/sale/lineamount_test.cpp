@@ -17,7 +17,8 @@ TEST(LineAmount, StoreRoundingModes)
         {37.45, 1, 37.5},  {0.3, 3, 0.3},    {-2.46, 1, -2.5}, {-2.46, 3, -2.5},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(RoundLineAmount(c.amount, c.xsfkz), c.expected) << c.amount << " mode " << c.xsfkz;
+        EXPECT_DOUBLE_EQ(RoundLineAmount(c.amount, RoundingModeOf(c.xsfkz)), c.expected)
+            << c.amount << " mode " << c.xsfkz;
 }
 
 TEST(LineAmount, SplitsNetAndTax)
@@ -48,8 +49,9 @@ TEST(LineAmount, EachStoreValueIsOneRoundingModeActingOnLinesOrTotal)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RoundingModeOf(c.xsfkz), c.mode) << c.xsfkz;
-        EXPECT_EQ(RoundsEachLine(c.xsfkz), c.eachLine) << c.xsfkz;
-        EXPECT_DOUBLE_EQ(DocumentRoundingDifference(c.xsfkz, 37.47), c.totalDifference) << c.xsfkz;
+        EXPECT_EQ(RoundsEachLine(RoundingModeOf(c.xsfkz)), c.eachLine) << c.xsfkz;
+        EXPECT_DOUBLE_EQ(DocumentRoundingDifference(RoundingModeOf(c.xsfkz), 37.47), c.totalDifference)
+            << c.xsfkz;
     }
 }
 

@@ -43,10 +43,10 @@ TEST(LineArithmetic, EveryRoundingModeOnQuantityTimesPrice)
     };
     for (const auto& c : cases) {
         TSaleRecord line = Line(c.list, c.tax);
-        ComputeLineAmounts(line, c.qty, c.price, c.xsfkz);
+        ComputeLineAmounts(line, c.qty, c.price, RoundingModeOf(c.xsfkz));
         const std::string at = "mode " + std::to_string(c.xsfkz) + ", " + std::to_string(c.qty) + " x " +
                                std::to_string(c.price);
-        EXPECT_DOUBLE_EQ(LineAmountOf(c.qty, c.price, c.xsfkz), c.amount) << at;
+        EXPECT_DOUBLE_EQ(LineAmountOf(c.qty, c.price, RoundingModeOf(c.xsfkz)), c.amount) << at;
         EXPECT_DOUBLE_EQ(line.NetAmount, c.net) << at;
         EXPECT_DOUBLE_EQ(line.TaxAmount, c.taxAmount) << at;
         EXPECT_NEAR(line.NetAmount + line.TaxAmount, c.amount, 1e-9) << at;
@@ -59,7 +59,7 @@ TEST(LineArithmetic, ComputingAmountsLeavesQuantityPriceAndManualDiscountToTheCa
     TSaleRecord line = Line(12.5, 17);
     line.Quantity = 7;
     line.ManualDiscount = 4.2;
-    ComputeLineAmounts(line, 3, 12.5, 0);
+    ComputeLineAmounts(line, 3, 12.5, RoundingMode::None);
     EXPECT_EQ(line.Quantity, 7);
     EXPECT_EQ(line.UnitPrice, 12.5);
     EXPECT_EQ(line.ManualDiscount, 4.2);
@@ -82,7 +82,7 @@ TEST(LineArithmetic, TypedAmountTurnsTheDifferenceToTheListAmountIntoAManualDisc
     for (const auto& c : cases) {
         TSaleRecord line = Line(c.list, 17);
         line.AutoDiscount = 1.23;
-        ApplyTypedAmount(line, c.qty, c.typed, c.xsfkz);
+        ApplyTypedAmount(line, c.qty, c.typed, RoundingModeOf(c.xsfkz));
         const std::string at = "mode " + std::to_string(c.xsfkz) + ", typed " + std::to_string(c.typed);
         EXPECT_EQ(line.AutoDiscount, 0) << at;
         EXPECT_EQ(line.Quantity, c.qty) << at;
@@ -97,7 +97,7 @@ TEST(LineArithmetic, TypedAmountOnAnAmountControlledOrZeroQuantityLineKeepsPrice
 {
     TSaleRecord controlled = Line(0, 13);
     controlled.ManualDiscount = 0;
-    ApplyTypedAmount(controlled, 1, 56.5, 0);
+    ApplyTypedAmount(controlled, 1, 56.5, RoundingMode::None);
     EXPECT_DOUBLE_EQ(controlled.NetAmount + controlled.TaxAmount, 56.5);
     EXPECT_DOUBLE_EQ(controlled.NetAmount, 50.0);
     EXPECT_EQ(controlled.UnitPrice, 0);
@@ -105,7 +105,7 @@ TEST(LineArithmetic, TypedAmountOnAnAmountControlledOrZeroQuantityLineKeepsPrice
 
     TSaleRecord none = Line(12.5, 17);
     none.ManualDiscount = 2;
-    ApplyTypedAmount(none, 0.004, 10, 0);
+    ApplyTypedAmount(none, 0.004, 10, RoundingMode::None);
     EXPECT_EQ(none.Quantity, 0);
     EXPECT_EQ(none.UnitPrice, 12.5);
     EXPECT_EQ(none.ManualDiscount, 2);

@@ -21,7 +21,7 @@ void fillSession(SaleSession& s)
     s.Dybm = "0101";
     s.Pszxbm = "09";
     s.Dqny = "200406";
-    s.Xsfkz = 2;
+    s.Rounding = RoundingMode::RoundTotal;
     s.Jfje = 5;
     s.Xyklx = "1";
     s.Xsxpdyfs = "1";
@@ -104,7 +104,7 @@ TEST(SaleSession, NewSessionStartsFreshButKeepsTheHostBoundary)
         EXPECT_TRUE(s.Dwlx.isEmpty());
         EXPECT_TRUE(s.Pszxbm.isEmpty());
         EXPECT_TRUE(s.Xsxpdyfs.isEmpty());
-        EXPECT_EQ(s.Xsfkz, 0);
+        EXPECT_EQ(s.Rounding, RoundingMode::None);
         EXPECT_EQ(s.Jfje, 1.0);
         EXPECT_EQ(s.Fqedj, "1");
         EXPECT_EQ(s.Xyklx, "0");
@@ -119,13 +119,4 @@ TEST(SaleSession, NewSessionStartsFreshButKeepsTheHostBoundary)
     }
     EXPECT_EQ(host->refCount(), 1);
     host->release();
-}
-
-TEST(SaleSession, SessionIsOneInstance)
-{
-    Session().Djh = "x";
-    EXPECT_EQ(&Session(), &Session());
-    EXPECT_EQ(Session().Djh, "x");
-    ResetSessionState(Session());
-    EXPECT_TRUE(Session().Djh.isEmpty());
 }

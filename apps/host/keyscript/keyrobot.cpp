@@ -62,62 +62,61 @@ QString Where(const Cursor& at)
     return QStringLiteral("line %1, column %2").arg(at.line).arg(at.column);
 }
 
-// Parses the inside of <...>; false with `problem` set when it is not a
-// known token.
-bool ParseToken(const QString& inside, KeyStep& step, QString& problem)
+// <wait MS>: a pause of MS milliseconds.
+bool ParseWait(const QString& argument, KeyStep& step, QString& problem)
 {
-    const QString trimmed = inside.trimmed();
-    const int blank = int(trimmed.indexOf(QLatin1Char(' ')));
-    const QString word = (blank < 0 ? trimmed : trimmed.left(blank)).toLower();
-    const QString argument = blank < 0 ? QString() : trimmed.mid(blank + 1).trimmed();
-
-    if (word == QLatin1String("wait")) {
-        bool ok = false;
-        const int ms = argument.toInt(&ok);
-        if (!ok || ms < 0) {
-            problem = QStringLiteral("<wait> needs a number of milliseconds");
-            return false;
-        }
-        step.kind = KeyStep::Wait;
-        step.ms = ms;
-        return true;
-    }
-    if (word == QLatin1String("waitfor") || word.startsWith(QLatin1String("waitfor:"))) {
-        step.kind = KeyStep::WaitFor;
-        step.ms = DefaultWaitForMs;
-        if (word.size() > 7) {
-            bool ok = false;
-            step.ms = word.mid(8).toInt(&ok);
-            if (!ok || step.ms <= 0) {
-                problem = QStringLiteral("<waitfor:MS> needs a time-out in milliseconds");
-                return false;
-            }
-        }
-        const int gap = int(argument.indexOf(QLatin1Char(' ')));
-        step.name = gap < 0 ? argument : argument.left(gap);
-        step.shown = gap < 0 ? QString() : argument.mid(gap + 1).trimmed();
-        step.textAwaited = gap >= 0;
-        if (step.name.isEmpty()) {
-            problem = QStringLiteral("<waitfor> needs an object name");
-            return false;
-        }
-        return true;
-    }
-    if (word == QLatin1String("shot") || word == QLatin1String("dump")) {
-        if (argument.isEmpty()) {
-            problem = QStringLiteral("<%1> needs a file name").arg(word);
-            return false;
-        }
-        step.kind = word == QLatin1String("shot") ? KeyStep::Shot : KeyStep::Dump;
-        step.file = argument;
-        return true;
-    }
-    if (blank >= 0) {
-        problem = QStringLiteral("unknown token");
+    bool ok = false;
+    const int ms = argument.toInt(&ok);
+    if (!ok || ms < 0) {
+        problem = QStringLiteral("<wait> needs a number of milliseconds");
         return false;
     }
+    step.kind = KeyStep::Wait;
+    step.ms = ms;
+    return true;
+}
 
-    QString name = trimmed;
+// <waitfor NAME [TEXT]> or <waitfor:MS NAME [TEXT]>: `word` is the part
+// before the first blank, `argument` the rest.
+bool ParseWaitFor(const QString& word, const QString& argument, KeyStep& step, QString& problem)
+{
+    step.kind = KeyStep::WaitFor;
+    step.ms = DefaultWaitForMs;
+    if (word.size() > 7) {
+        bool ok = false;
+        step.ms = word.mid(8).toInt(&ok);
+        if (!ok || step.ms <= 0) {
+            problem = QStringLiteral("<waitfor:MS> needs a time-out in milliseconds");
+            return false;
+        }
+    }
+    const int gap = int(argument.indexOf(QLatin1Char(' ')));
+    step.name = gap < 0 ? argument : argument.left(gap);
+    step.shown = gap < 0 ? QString() : argument.mid(gap + 1).trimmed();
+    step.textAwaited = gap >= 0;
+    if (step.name.isEmpty()) {
+        problem = QStringLiteral("<waitfor> needs an object name");
+        return false;
+    }
+    return true;
+}
+
+// <shot FILE> or <dump FILE>.
+bool ParseFileStep(const QString& word, const QString& argument, KeyStep& step, QString& problem)
+{
+    if (argument.isEmpty()) {
+        problem = QStringLiteral("<%1> needs a file name").arg(word);
+        return false;
+    }
+    step.kind = word == QLatin1String("shot") ? KeyStep::Shot : KeyStep::Dump;
+    step.file = argument;
+    return true;
+}
+
+// Takes the leading "Ctrl+", "Shift+" and "Alt+" off `name`; the modifiers
+// they name.
+Qt::KeyboardModifiers TakeModifiers(QString& name)
+{
     Qt::KeyboardModifiers modifiers;
     for (;;) {
         const int plus = int(name.indexOf(QLatin1Char('+')));
@@ -134,7 +133,15 @@ bool ParseToken(const QString& inside, KeyStep& step, QString& problem)
             break;
         name = name.mid(plus + 1);
     }
+    return modifiers;
+}
 
+// A key token: a named key, a keypad digit <KPn> or a single character with
+// modifiers, each perhaps after modifiers.
+bool ParseKey(const QString& token, KeyStep& step, QString& problem)
+{
+    QString name = token;
+    const Qt::KeyboardModifiers modifiers = TakeModifiers(name);
     step.kind = KeyStep::Key;
     const QString lower = name.toLower();
     const auto named = NamedKeys().constFind(lower);
@@ -159,6 +166,28 @@ bool ParseToken(const QString& inside, KeyStep& step, QString& problem)
     }
     problem = QStringLiteral("unknown key");
     return false;
+}
+
+// Parses the inside of <...>; false with `problem` set when it is not a
+// known token.
+bool ParseToken(const QString& inside, KeyStep& step, QString& problem)
+{
+    const QString trimmed = inside.trimmed();
+    const int blank = int(trimmed.indexOf(QLatin1Char(' ')));
+    const QString word = (blank < 0 ? trimmed : trimmed.left(blank)).toLower();
+    const QString argument = blank < 0 ? QString() : trimmed.mid(blank + 1).trimmed();
+
+    if (word == QLatin1String("wait"))
+        return ParseWait(argument, step, problem);
+    if (word == QLatin1String("waitfor") || word.startsWith(QLatin1String("waitfor:")))
+        return ParseWaitFor(word, argument, step, problem);
+    if (word == QLatin1String("shot") || word == QLatin1String("dump"))
+        return ParseFileStep(word, argument, step, problem);
+    if (blank >= 0) {
+        problem = QStringLiteral("unknown token");
+        return false;
+    }
+    return ParseKey(trimmed, step, problem);
 }
 
 // The visible window nearest to `last` (itself or the window of one of its

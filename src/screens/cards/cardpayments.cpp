@@ -6,9 +6,9 @@
 
 namespace qiantai {
 
-bool PayByBankCard(QWidget* owner, const TPayment& m, double remaining, double& amount)
+bool PayByBankCard(SaleSession& session, QWidget* owner, const TPayment& m, double remaining, double& amount)
 {
-    CardScreenEnvironment environment(owner);
+    CardScreenEnvironment environment(session, owner);
     TFrmXykzf screen(owner, environment.context());
     screen.Payment = m;
     screen.Remaining = remaining;
@@ -18,10 +18,10 @@ bool PayByBankCard(QWidget* owner, const TPayment& m, double remaining, double& 
     return true;
 }
 
-bool PayByMemberCard(QWidget* owner, const TPayment& m, double remaining,
+bool PayByMemberCard(SaleSession& session, QWidget* owner, const TPayment& m, double remaining,
                      const MemberCardAmountEntry& amountEntry, TCardInfo& card, double& amount)
 {
-    CardScreenEnvironment environment(owner);
+    CardScreenEnvironment environment(session, owner);
     TFrmHykzf screen(owner, environment.context(), amountEntry);
     screen.Payment = m;
     screen.Remaining = remaining;
@@ -32,9 +32,9 @@ bool PayByMemberCard(QWidget* owner, const TPayment& m, double remaining,
     return true;
 }
 
-void PayByWelfareCertificate(QWidget* owner, const TPayment& m, double remaining)
+void PayByWelfareCertificate(SaleSession& session, QWidget* owner, const TPayment& m, double remaining)
 {
-    CardScreenEnvironment environment(owner);
+    CardScreenEnvironment environment(session, owner);
     TFrmFlzzf screen(owner, environment.context());
     screen.Payment = m;
     screen.Remaining = remaining;

@@ -22,9 +22,8 @@ QDateTime CardScreenContext::Now() const
     return now ? now() : QDateTime::currentDateTime();
 }
 
-CardScreenEnvironment::CardScreenEnvironment(QWidget* owner)
+CardScreenEnvironment::CardScreenEnvironment(SaleSession& s, QWidget* owner)
 {
-    SaleSession& s = Session();
     QPointer<QWidget> parent(owner);
     auto show = [parent](const QVariant& message, const QString& caption, InfoKind kind) {
         return ShowHostMessage(message, caption, QString(), kind, parent.data());

@@ -31,13 +31,13 @@ struct CardScreenContext {
     QDateTime Now() const;
 };
 
-// The station's own: the session's host object, the card front-end named by
-// the session (Yckqzj) with the station INI's [CardFrontEnd] settings, the
+// The station's own for `session`: its host object, the card front-end it
+// names (Yckqzj) with the station INI's [CardFrontEnd] settings, the
 // card-terminal library of [CardTerminal] Library, and the information box
 // owned by `owner`.
 class CardScreenEnvironment {
 public:
-    explicit CardScreenEnvironment(QWidget* owner);
+    CardScreenEnvironment(SaleSession& session, QWidget* owner);
     ~CardScreenEnvironment();
     CardScreenEnvironment(const CardScreenEnvironment&) = delete;
     CardScreenEnvironment& operator=(const CardScreenEnvironment&) = delete;

@@ -59,9 +59,8 @@ std::unique_ptr<QDialog> OpenToolForm(const QString& formName, QWidget* parent,
     return nullptr;
 }
 
-bool OpenSystemTools(QWidget* owner, QWidget* footer)
+bool OpenSystemTools(SaleSession& s, QWidget* owner, QWidget* footer)
 {
-    SaleSession& s = Session();
     if (s.SystemTools.IsEmpty())
         return false;
     const QRect footerRect = GlobalRect(footer);
@@ -74,10 +73,10 @@ bool OpenSystemTools(QWidget* owner, QWidget* footer)
     const QString formName = s.SystemTools.Item(menu.Chosen() - 1).FormName;
     if (const ToolAction action = Actions().value(formName)) {
         menu.hide();
-        action(owner);
+        action(s, owner);
         return true;
     }
-    CardScreenEnvironment environment(owner);
+    CardScreenEnvironment environment(s, owner);
     std::unique_ptr<QDialog> screen = OpenToolForm(formName, owner, environment.context());
     if (screen) {
         screen->adjustSize();

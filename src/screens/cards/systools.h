@@ -13,6 +13,7 @@ class QWidget;
 namespace qiantai {
 
 struct CardScreenContext;
+struct SaleSession;
 
 // Makes a tool screen owned by `parent`.
 using ToolFormFactory = std::function<std::unique_ptr<QDialog>(QWidget* parent)>;
@@ -21,8 +22,9 @@ using ToolFormFactory = std::function<std::unique_ptr<QDialog>(QWidget* parent)>
 void RegisterToolForm(const QString& formName, ToolFormFactory factory);
 
 // Runs the tool named `formName` in place of a screen, for a tool that shows
-// none of its own (the receipt reprint); `owner` owns its messages.
-using ToolAction = std::function<void(QWidget* owner)>;
+// none of its own (the receipt reprint), on the sales screen's session;
+// `owner` owns its messages.
+using ToolAction = std::function<void(SaleSession& session, QWidget* owner)>;
 void RegisterToolAction(const QString& formName, ToolAction action);
 
 // "FrmUseHyk": the member card identification; "FrmHykzf": the member card
@@ -31,10 +33,10 @@ void RegisterToolAction(const QString& formName, ToolAction action);
 std::unique_ptr<QDialog> OpenToolForm(const QString& formName, QWidget* parent,
                                       const CardScreenContext& context);
 
-// Shows the menu of Session().SystemTools placed over `footer` and opens the
-// chosen tool's screen there, modally, or runs its registered action; nothing
-// when the list is empty. The caller refreshes its member line afterwards.
-// True when a tool was chosen.
-bool OpenSystemTools(QWidget* owner, QWidget* footer);
+// Shows the menu of the session's SystemTools placed over `footer` and opens
+// the chosen tool's screen there, modally, or runs its registered action;
+// nothing when the list is empty. The caller refreshes its member line
+// afterwards. True when a tool was chosen.
+bool OpenSystemTools(SaleSession& session, QWidget* owner, QWidget* footer);
 
 } // namespace qiantai

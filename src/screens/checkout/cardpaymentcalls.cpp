@@ -14,10 +14,10 @@ namespace qiantai {
 namespace {
 
 // The amount entry at the member card screen's left edge, bottom edges level.
-bool MemberCardAmount(QWidget* owner, const QRect& anchor, const TPayment& m, double remaining,
-                      double cardBalance, double& amount)
+bool MemberCardAmount(const SaleSession& session, QWidget* owner, const QRect& anchor, const TPayment& m,
+                      double remaining, double cardBalance, double& amount)
 {
-    TfrmFkje entry(owner);
+    TfrmFkje entry(owner, session);
     entry.Payment = m;
     entry.Remaining = remaining;
     entry.CardBalanceShown = cardBalance;
@@ -31,17 +31,22 @@ bool MemberCardAmount(QWidget* owner, const QRect& anchor, const TPayment& m, do
 
 } // namespace
 
-void OpenWelfarePayment(QWidget* settlement, const TPayment& m, double remaining)
+void OpenWelfarePayment(SaleSession& session, QWidget* settlement, const TPayment& m, double remaining)
 {
-    PayByWelfareCertificate(settlement, m, remaining);
+    PayByWelfareCertificate(session, settlement, m, remaining);
 }
 
-bool OpenMemberCardPayment(QWidget* settlement, const TPayment& m, double remaining,
+bool OpenMemberCardPayment(SaleSession& session, QWidget* settlement, const TPayment& m, double remaining,
                            MemberCardPayment& payment)
 {
     TCardInfo card;
     double amount = 0;
-    if (!PayByMemberCard(settlement, m, remaining, MemberCardAmount, card, amount))
+    const MemberCardAmountEntry amountEntry = [&session](QWidget* owner, const QRect& anchor,
+                                                         const TPayment& p, double left, double cardBalance,
+                                                         double& entered) {
+        return MemberCardAmount(session, owner, anchor, p, left, cardBalance, entered);
+    };
+    if (!PayByMemberCard(session, settlement, m, remaining, amountEntry, card, amount))
         return false;
     payment.CardNo = card.CardNo;
     payment.MemberAccount = card.MemberAccount;
@@ -50,14 +55,14 @@ bool OpenMemberCardPayment(QWidget* settlement, const TPayment& m, double remain
     return true;
 }
 
-bool OpenBankCardPayment(QWidget* settlement, const TPayment& m, double remaining, double& amount)
+bool OpenBankCardPayment(SaleSession& session, QWidget* settlement, const TPayment& m, double remaining,
+                         double& amount)
 {
-    return PayByBankCard(settlement, m, remaining, amount);
+    return PayByBankCard(session, settlement, m, remaining, amount);
 }
 
-bool ReverseCardChargesToLeave(QWidget* settlement)
+bool ReverseCardChargesToLeave(SaleSession& s, QWidget* settlement)
 {
-    const SaleSession& s = Session();
     for (const TPayDetail& e : s.PaymentEntries)
         if (e.Kind == paykind::BankCard)
             return false;
@@ -67,7 +72,7 @@ bool ReverseCardChargesToLeave(QWidget* settlement)
     if (ShowHostMessage(ReversalQuestion(charges), QStringLiteral("提  示"), QString(), InfoKind::Question,
                         settlement) != 1)
         return false;
-    CardScreenEnvironment environment(settlement);
+    CardScreenEnvironment environment(s, settlement);
     for (const CardCharge& c : charges)
         if (!environment.context().cards->ReverseCharge(c))
             return false;

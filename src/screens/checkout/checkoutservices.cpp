@@ -37,9 +37,9 @@ int RecordPauseMs()
     return ms < 0 ? 0 : ms;
 }
 
-bool PrintRecordedReceipt(const DataPacket& saleLines, QString& message)
+bool PrintRecordedReceipt(SaleSession& session, const DataPacket& saleLines, QString& message)
 {
-    return PrintReceipt(Session(), saleLines, &message);
+    return PrintReceipt(session, saleLines, &message);
 }
 
 } // namespace qiantai

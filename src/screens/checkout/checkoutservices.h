@@ -10,6 +10,8 @@ class QWidget;
 
 namespace qiantai {
 
+struct SaleSession;
+
 // The information box with one confirm button: a text or a list of texts
 // (one per line) with `caption` (empty: the box's own heading).
 void ShowCheckoutMessage(const QVariant& message, const QString& caption, QWidget* parent);
@@ -28,8 +30,8 @@ bool InputDocumentNumbers(const QString& prompt, QString& text, QWidget* parent)
 // panel stays, in milliseconds.
 int RecordPauseMs();
 
-// Prints the receipt of the document just recorded; false with `message`
-// when it did not print.
-bool PrintRecordedReceipt(const DataPacket& saleLines, QString& message);
+// Prints the receipt of the document of `session` just recorded; false with
+// `message` when it did not print.
+bool PrintRecordedReceipt(SaleSession& session, const DataPacket& saleLines, QString& message);
 
 } // namespace qiantai

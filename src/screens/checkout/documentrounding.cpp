@@ -13,7 +13,7 @@ double ApplyDocumentRounding(SaleSession& s)
     const double amount = s.DocTotalAmount;
     if (s.SaleLines.IsEmpty())
         return 0;
-    const double d = DocumentRoundingDifference(s.Xsfkz, amount);
+    const double d = DocumentRoundingDifference(s.Rounding, amount);
     if (d == 0)
         return 0;
     s.DocTotalAmount = RoundMoney(amount - d);

@@ -15,8 +15,8 @@ namespace {
 
 class CheckoutDialogs : public CheckoutEntryScreens {
 public:
-    CheckoutDialogs(QWidget* owner, const std::function<void()>& showLastLine)
-        : owner_(owner), showLastLine_(showLastLine)
+    CheckoutDialogs(SaleSession& session, QWidget* owner, const std::function<void()>& showLastLine)
+        : session_(session), owner_(owner), showLastLine_(showLastLine)
     {
     }
 
@@ -42,7 +42,7 @@ public:
 
     bool RunSettlement() override
     {
-        TfrmFkjs settlement(owner_);
+        TfrmFkjs settlement(owner_, session_);
         PlaceSettlement(settlement);
         return settlement.exec() == QDialog::Accepted;
     }
@@ -59,16 +59,17 @@ private:
         w.move(area.x() + area.width() / 2 - 3 * w.width() / 5, area.y() + (area.height() - w.height()) / 2);
     }
 
+    SaleSession& session_;
     QWidget* owner_;
     std::function<void()> showLastLine_;
 };
 
 } // namespace
 
-bool EnterCheckout(QWidget* owner, const std::function<void()>& showLastLine)
+bool EnterCheckout(SaleSession& session, QWidget* owner, const std::function<void()>& showLastLine)
 {
-    CheckoutDialogs dialogs(owner, showLastLine);
-    return RunCheckoutEntry(Session(), dialogs);
+    CheckoutDialogs dialogs(session, owner, showLastLine);
+    return RunCheckoutEntry(session, dialogs);
 }
 
 } // namespace qiantai

@@ -12,7 +12,7 @@
 
 namespace qiantai {
 
-TfrmFkje::TfrmFkje(QWidget* parent) : TCheckoutDialog(parent)
+TfrmFkje::TfrmFkje(QWidget* parent, const SaleSession& session) : TCheckoutDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("frmFkje"));
     setFixedSize(225, 129);
@@ -61,7 +61,7 @@ void TfrmFkje::showEvent(QShowEvent* event)
 void TfrmFkje::Confirm()
 {
     const AmountDecision d =
-        DecidePaymentAmount(Session(), Payment, Remaining, CardBalanceShown, amount_->text());
+        DecidePaymentAmount(session_, Payment, Remaining, CardBalanceShown, amount_->text());
     if (!d.accepted) {
         ShowCheckoutMessage(d.message, QString(), this);
         if (d.clearField)

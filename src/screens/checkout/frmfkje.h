@@ -10,10 +10,13 @@ class QLineEdit;
 
 namespace qiantai {
 
+struct SaleSession;
+
 class TfrmFkje : public TCheckoutDialog {
     Q_OBJECT
 public:
-    explicit TfrmFkje(QWidget* parent);
+    // Decides amounts against the payments of `session`, which outlives it.
+    TfrmFkje(QWidget* parent, const SaleSession& session);
 
     // Set by the caller before showing.
     TPayment Payment;
@@ -32,6 +35,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const SaleSession& session_;
     void Confirm();
 
     QLabel* caption_;

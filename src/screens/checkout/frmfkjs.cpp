@@ -31,7 +31,7 @@ constexpr int LabelPointSize = 14;
 
 } // namespace
 
-TfrmFkjs::TfrmFkjs(QWidget* parent) : TCheckoutDialog(parent)
+TfrmFkjs::TfrmFkjs(QWidget* parent, SaleSession& session) : TCheckoutDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("frmFkjs"));
     setWindowTitle(QStringLiteral("付款结算"));
@@ -58,7 +58,7 @@ TfrmFkjs::TfrmFkjs(QWidget* parent) : TCheckoutDialog(parent)
     messagePanel_->move(0, 0);
     messagePanel_->hide();
 
-    Session().SuspendFlag = 0;
+    session_.SuspendFlag = 0;
 }
 
 QLabel* TfrmFkjs::PanelLabel(const QString& name) const
@@ -79,7 +79,7 @@ void TfrmFkjs::BuildLabels()
         label->show();
         return label;
     };
-    const SaleSession& s = Session();
+    const SaleSession& s = session_;
     QLabel* first = add(QStringLiteral("Yfje_Name"), QStringLiteral("实际应收款:"), bold, 4);
     const int h = first->height();
     add(QStringLiteral("Yfje_Value"), MoneyText(s.AmountDue), bold, 4);
@@ -117,7 +117,7 @@ void TfrmFkjs::UpdateValue(const QString& name, double amount)
 
 void TfrmFkjs::RefreshTotals()
 {
-    const SaleSession& s = Session();
+    const SaleSession& s = session_;
     UpdateValue(QStringLiteral("Yfje"), s.AmountDue);
     UpdateValue(QStringLiteral("Fkje"), s.AmountPaid);
     UpdateValue(QStringLiteral("Zlje"), s.AmountPaid - s.AmountDue);
@@ -126,7 +126,7 @@ void TfrmFkjs::RefreshTotals()
 void TfrmFkjs::showEvent(QShowEvent* event)
 {
     if (pendingFirstShow_) {
-        PaymentBook(Session()).ResetCheckout();
+        PaymentBook(session_).ResetCheckout();
         pendingFirstShow_ = false;
         BuildLabels();
     }
@@ -159,7 +159,7 @@ int TfrmFkjs::exec()
 
 void TfrmFkjs::PaymentLoop()
 {
-    RunPaymentLoop(Session(), *this);
+    RunPaymentLoop(session_, *this);
     activateWindow();
     setFocus();
 }
@@ -167,7 +167,7 @@ void TfrmFkjs::PaymentLoop()
 int TfrmFkjs::PickMethod()
 {
     TfrmSelectZffs picker(this);
-    picker.BuildRows(Session().PaymentMethods);
+    picker.BuildRows(session_.PaymentMethods);
     PlaceBeside(&picker, this);
     if (picker.exec() != QDialog::Accepted)
         return -1;
@@ -176,7 +176,7 @@ int TfrmFkjs::PickMethod()
 
 bool TfrmFkjs::TakeAmount(const TPayment& m, double remaining, double& amount)
 {
-    TfrmFkje entry(this);
+    TfrmFkje entry(this, session_);
     entry.Payment = m;
     entry.Remaining = remaining;
     PlaceBeside(&entry, this);
@@ -188,7 +188,7 @@ bool TfrmFkjs::TakeAmount(const TPayment& m, double remaining, double& amount)
 
 bool TfrmFkjs::TakeCustomerAccount(const TPayment& m, double remaining, QString& customerCode, double& amount)
 {
-    TFrmKhxf account(this);
+    TFrmKhxf account(this, session_);
     account.Payment = m;
     account.Remaining = remaining;
     PlaceBeside(&account, this);
@@ -201,22 +201,22 @@ bool TfrmFkjs::TakeCustomerAccount(const TPayment& m, double remaining, QString&
 
 void TfrmFkjs::TakeWelfareCertificates(const TPayment& m, double remaining)
 {
-    OpenWelfarePayment(this, m, remaining);
+    OpenWelfarePayment(session_, this, m, remaining);
 }
 
 bool TfrmFkjs::TakeMemberCard(const TPayment& m, double remaining, MemberCardPayment& payment)
 {
-    return OpenMemberCardPayment(this, m, remaining, payment);
+    return OpenMemberCardPayment(session_, this, m, remaining, payment);
 }
 
 bool TfrmFkjs::TakeBankCard(const TPayment& m, double remaining, double& amount)
 {
-    return OpenBankCardPayment(this, m, remaining, amount);
+    return OpenBankCardPayment(session_, this, m, remaining, amount);
 }
 
 void TfrmFkjs::ShowPaymentTotals(const QString& code)
 {
-    UpdateValue(code, TotalByCode(Session(), code));
+    UpdateValue(code, TotalByCode(session_, code));
     RefreshTotals();
 }
 
@@ -257,7 +257,7 @@ void TfrmFkjs::ShowMessage(const QVariant& message, const QString& caption)
 
 bool TfrmFkjs::PrintReceipt(const DataPacket& saleLines, QString& message)
 {
-    return PrintRecordedReceipt(saleLines, message);
+    return PrintRecordedReceipt(session_, saleLines, message);
 }
 
 bool TfrmFkjs::AskPrintAgain(const QString& message, const QString& caption)
@@ -282,8 +282,8 @@ bool TfrmFkjs::AskDocumentNumbers(const QString& prompt, QString& text)
 
 void TfrmFkjs::Record()
 {
-    HostService host(Session().HostObject.get());
-    if (RecordSale(Session(), host, *this, RecordPauseMs()))
+    HostService host(session_.HostObject.get());
+    if (RecordSale(session_, host, *this, RecordPauseMs()))
         Finish(QDialog::Accepted);
     else
         recordFailed_ = true;
@@ -291,11 +291,11 @@ void TfrmFkjs::Record()
 
 void TfrmFkjs::Leave()
 {
-    const QString refusal = PaymentBook(Session()).EscRefusal();
+    const QString refusal = PaymentBook(session_).EscRefusal();
     if (!refusal.isEmpty()) {
         // Once recording has failed, card charges are not left in place
         // silently: they are shown and given back on the cashier's yes.
-        if (!recordFailed_ || !ReverseCardChargesToLeave(this)) {
+        if (!recordFailed_ || !ReverseCardChargesToLeave(session_, this)) {
             ShowMessage(refusal, QString());
             return;
         }
@@ -305,20 +305,20 @@ void TfrmFkjs::Leave()
 
 void TfrmFkjs::Suspend()
 {
-    PaymentBook book(Session());
+    PaymentBook book(session_);
     const QString refusal = book.SuspendRefusal();
     if (!refusal.isEmpty()) {
         ShowMessage(refusal, QString());
         return;
     }
     book.Suspend();
-    UpdateValue(QStringLiteral("0001"), TotalByCode(Session(), QStringLiteral("0001")));
+    UpdateValue(QStringLiteral("0001"), TotalByCode(session_, QStringLiteral("0001")));
     RefreshTotals();
 }
 
 void TfrmFkjs::Collect(bool preSale)
 {
-    const QString refusal = PaymentBook(Session()).CollectRefusal();
+    const QString refusal = PaymentBook(session_).CollectRefusal();
     if (!refusal.isEmpty()) {
         ShowMessage(refusal, QString());
         return;
@@ -327,9 +327,9 @@ void TfrmFkjs::Collect(bool preSale)
     if (!AskDocumentNumbers(
             preSale ? QStringLiteral("请输入统收预销售单号:") : QStringLiteral("请输入统收销售单号:"), typed))
         typed.clear();
-    HostService host(Session().HostObject.get());
+    HostService host(session_.HostObject.get());
     QString error;
-    const bool ok = CollectTypedDocuments(Session(), host, preSale, typed, error);
+    const bool ok = CollectTypedDocuments(session_, host, preSale, typed, error);
     RefreshTotals();
     if (!ok)
         ShowMessage(error, QString());
@@ -341,7 +341,7 @@ bool TfrmFkjs::DialogKey(QKeyEvent* event)
         return true;
     try {
         if (IsEnter(event)) {
-            if (PaymentBook(Session()).MayRecord())
+            if (PaymentBook(session_).MayRecord())
                 Record();
             else
                 PaymentLoop();

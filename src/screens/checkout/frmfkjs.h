@@ -15,7 +15,8 @@ namespace qiantai {
 class TfrmFkjs : public TCheckoutDialog, public PaymentScreens, public RecordingUi {
     Q_OBJECT
 public:
-    explicit TfrmFkjs(QWidget* parent);
+    // Settles the document of `session`, which outlives it.
+    TfrmFkjs(QWidget* parent, SaleSession& session);
 
     // Shows the screen, runs the payment loop at once, then waits modally.
     int exec() override;
@@ -73,6 +74,7 @@ private:
     void Suspend();
     void Collect(bool preSale);
 
+    SaleSession& session_;
     QFrame* pnlMain_;
     QWidget* messagePanel_;
     QLabel* submitting_;

@@ -11,7 +11,7 @@
 
 namespace qiantai {
 
-TFrmKhxf::TFrmKhxf(QWidget* parent) : TCheckoutDialog(parent)
+TFrmKhxf::TFrmKhxf(QWidget* parent, const SaleSession& session) : TCheckoutDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("frmKhxf"));
     setFixedSize(267, 130);
@@ -48,10 +48,10 @@ void TFrmKhxf::Forget()
 
 void TFrmKhxf::LookUp()
 {
-    HostService host(Session().HostObject.get());
+    HostService host(session_.HostObject.get());
     const QString code = code_->text().trimmed();
     QString name;
-    if (!LookupStoreCustomer(host, Session().Dqny, code, name)) {
+    if (!LookupStoreCustomer(host, session_.Dqny, code, name)) {
         Forget();
         return;
     }
@@ -67,7 +67,7 @@ void TFrmKhxf::TakeAmount()
         Forget();
         return;
     }
-    TfrmFkje entry(parentWidget());
+    TfrmFkje entry(parentWidget(), session_);
     entry.Payment = Payment;
     entry.Remaining = Remaining;
     // At this screen's left edge, bottom on its bottom; this screen steps

@@ -11,12 +11,14 @@ class QLineEdit;
 
 namespace qiantai {
 
+struct SaleSession;
 class TfrmFkje;
 
 class TFrmKhxf : public TCheckoutDialog {
     Q_OBJECT
 public:
-    explicit TFrmKhxf(QWidget* parent);
+    // Looks customers up through the host of `session`, which outlives it.
+    TFrmKhxf(QWidget* parent, const SaleSession& session);
 
     // Set by the caller before showing.
     TPayment Payment;
@@ -41,6 +43,7 @@ private:
     void Forget();
     void TakeAmount();
 
+    const SaleSession& session_;
     QLineEdit* code_;
     QLineEdit* name_;
 };

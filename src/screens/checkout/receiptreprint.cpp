@@ -9,17 +9,17 @@
 
 namespace qiantai {
 
-void ReprintLastReceipt(QWidget* owner)
+void ReprintLastReceipt(SaleSession& session, QWidget* owner)
 {
     QString error;
-    if (!ReprintLastReceipt(Session(), StationReportOutput(), &error))
+    if (!ReprintLastReceipt(session, StationReportOutput(), &error))
         ShowHostMessage(error, QStringLiteral("重印小票"), QString(), InfoKind::Statement, owner);
 }
 
 void RegisterReceiptReprintTool()
 {
     RegisterToolAction(QString::fromLatin1(ReprintReceiptTool),
-                       [](QWidget* owner) { ReprintLastReceipt(owner); });
+                       [](SaleSession& session, QWidget* owner) { ReprintLastReceipt(session, owner); });
 }
 
 } // namespace qiantai

@@ -5,9 +5,11 @@ class QWidget;
 
 namespace qiantai {
 
-// Reprints Session().LastReceipt to the station's printer or report output;
-// says in the information box, owned by `owner`, why when it cannot.
-void ReprintLastReceipt(QWidget* owner);
+struct SaleSession;
+
+// Reprints the session's LastReceipt to the station's printer or report
+// output; says in the information box, owned by `owner`, why when it cannot.
+void ReprintLastReceipt(SaleSession& session, QWidget* owner);
 
 // Makes the system tools menu's reprint entry (ReprintReceiptTool) run
 // ReprintLastReceipt.

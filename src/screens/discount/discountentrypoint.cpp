@@ -14,25 +14,23 @@ namespace qiantai {
 namespace {
 
 // The cashier's own rights first, then a supervisor at the till.
-DiscountAuthority SessionAuthority(QWidget* owner)
+DiscountAuthority SessionAuthority(const SaleSession& s, QWidget* owner)
 {
     DiscountAuthority authority;
-    authority.cashierHolds = [](const QString& right) {
-        SaleSession& s = Session();
+    authority.cashierHolds = [&s](const QString& right) {
         HostService host(s.HostObject.get());
         return host.CheckPermission(s.Syybm, right);
     };
-    authority.authorize = [owner](const QString& right) {
-        return AuthorizeRight(owner, Session().HostObject.get(), right);
+    authority.authorize = [&s, owner](const QString& right) {
+        return AuthorizeRight(owner, s.HostObject.get(), right);
     };
     return authority;
 }
 
 } // namespace
 
-bool OpenDiscountEntry(QWidget* owner, int currentRow)
+bool OpenDiscountEntry(SaleSession& s, QWidget* owner, int currentRow)
 {
-    SaleSession& s = Session();
     QWidget* const parent = owner ? owner : s.OwnerWindow;
 
     DiscountMode mode = DiscountMode::LineRate;
@@ -43,7 +41,8 @@ bool OpenDiscountEntry(QWidget* owner, int currentRow)
             return false;
         mode = picker.mode();
     }
-    TfrmZksz dialog(parent, mode, currentRow, s.SaleLines, SessionAuthority(parent), s.DocTotalQty, s.Xsfkz);
+    TfrmZksz dialog(parent, mode, currentRow, s.SaleLines, SessionAuthority(s, parent), s.DocTotalQty,
+                    s.Rounding);
     dialog.centreOnScreen();
     return dialog.exec() == QDialog::Accepted;
 }

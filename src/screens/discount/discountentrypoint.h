@@ -8,13 +8,15 @@ class QWidget;
 
 namespace qiantai {
 
+struct SaleSession;
+
 // Shows the mode picker and, when a mode is chosen, the discount dialog, on
-// the session's sale lines with the grid cursor on `currentRow` (1 = first
+// the sale lines of `session` with the grid cursor on `currentRow` (1 = first
 // line; the entry row below the last line may be given). The dialogs belong
 // to `owner`, or to the session's owner window when it is null. True when
 // the lines hold a new discount: the caller then shows every line again. The
 // caller refreshes its labels in every case.
-bool OpenDiscountEntry(QWidget* owner, int currentRow);
+bool OpenDiscountEntry(SaleSession& session, QWidget* owner, int currentRow);
 
 // The information box for a refused discount: `message` with the caption
 // "错误提示"; Enter closes it.

@@ -40,9 +40,9 @@ QString QuantityText(double quantity)
 } // namespace
 
 TfrmZksz::TfrmZksz(QWidget* parent, DiscountMode mode, int row, TSaleRecords& lines,
-                   DiscountAuthority authority, double docTotalQty, int xsfkz)
+                   DiscountAuthority authority, double docTotalQty, RoundingMode rounding)
     : TBlueFrame(parent), mode_(mode), row_(row), lines_(lines), authority_(std::move(authority)),
-      xsfkz_(xsfkz), opening_(OpeningDiscountValues(mode, row, lines))
+      rounding_(rounding), opening_(OpeningDiscountValues(mode, row, lines))
 {
     setObjectName(QStringLiteral("frmZksz"));
     setHeading(DiscountModeTitle(mode));
@@ -106,7 +106,7 @@ void TfrmZksz::showOpeningValues()
 void TfrmZksz::confirm()
 {
     const DiscountEntryResult result =
-        ConfirmDiscount(lines_, mode_, row_, opening_.base, input_->text(), authority_, xsfkz_);
+        ConfirmDiscount(lines_, mode_, row_, opening_.base, input_->text(), authority_, rounding_);
     switch (result.outcome) {
     case DiscountEntryResult::Outcome::Applied:
         finish(QDialog::Accepted);

@@ -19,10 +19,10 @@ class TfrmZksz : public TBlueFrame {
     Q_OBJECT
 public:
     // `row` is the grid row of the line (line modes); `docTotalQty` the
-    // document's total quantity shown in whole-sale modes; `xsfkz` the store's
-    // line rounding.
+    // document's total quantity shown in whole-sale modes; `rounding` the store's
+    // rounding mode.
     TfrmZksz(QWidget* parent, DiscountMode mode, int row, TSaleRecords& lines, DiscountAuthority authority,
-             double docTotalQty, int xsfkz);
+             double docTotalQty, RoundingMode rounding);
 
     DiscountMode mode() const { return mode_; }
     const DiscountValues& openingValues() const { return opening_; }
@@ -47,7 +47,7 @@ private:
     int row_;
     TSaleRecords& lines_;
     DiscountAuthority authority_;
-    int xsfkz_;
+    RoundingMode rounding_;
     DiscountValues opening_;
 
     QLabel* productNameCaption_;

@@ -77,15 +77,15 @@ QVector<double> WholeSaleShares(const TSaleRecords& lines, double discount, doub
     return shares;
 }
 
-double DiscountedLineAmount(const TSaleRecord& line, double discount, int xsfkz)
+double DiscountedLineAmount(const TSaleRecord& line, double discount, RoundingMode rounding)
 {
-    return RoundLineAmount(RoundMoney(line.Quantity * line.ListPrice - discount), xsfkz);
+    return RoundLineAmount(RoundMoney(line.Quantity * line.ListPrice - discount), rounding);
 }
 
-bool CheckLineDiscount(const TSaleRecord& line, double discount, int xsfkz,
+bool CheckLineDiscount(const TSaleRecord& line, double discount, RoundingMode rounding,
                        const DiscountAuthority& authority, QString& message)
 {
-    const double amount = DiscountedLineAmount(line, discount, xsfkz);
+    const double amount = DiscountedLineAmount(line, discount, rounding);
     if (Below(amount, CostTotal(line))) {
         if (Granted(authority, RightBelowCost))
             return true;
@@ -109,19 +109,20 @@ bool CheckLineDiscount(const TSaleRecord& line, double discount, int xsfkz,
     return true;
 }
 
-void ApplyLineDiscount(TSaleRecord& line, double discount, int xsfkz)
+void ApplyLineDiscount(TSaleRecord& line, double discount, RoundingMode rounding)
 {
     const double exact = line.Quantity * line.ListPrice - discount;
     const double discounted = RoundMoney(exact);
-    const double amount = RoundLineAmount(discounted, xsfkz);
-    line.NetAmount = NetOfTax(RoundsEachLine(xsfkz) ? amount : exact, line.TaxRate);
+    const double amount = RoundLineAmount(discounted, rounding);
+    line.NetAmount = NetOfTax(RoundsEachLine(rounding) ? amount : exact, line.TaxRate);
     line.TaxAmount = amount - line.NetAmount;
     line.ManualDiscount = discount;
     line.AutoDiscount = RoundMoney(discounted - amount);
 }
 
 DiscountEntryResult ConfirmDiscount(TSaleRecords& lines, DiscountMode mode, int row, double base,
-                                    const QString& input, const DiscountAuthority& authority, int xsfkz)
+                                    const QString& input, const DiscountAuthority& authority,
+                                    RoundingMode rounding)
 {
     DiscountEntryResult result;
     double typed = 0;
@@ -148,20 +149,20 @@ DiscountEntryResult ConfirmDiscount(TSaleRecords& lines, DiscountMode mode, int 
     QString message;
     if (IsLineMode(mode)) {
         TSaleRecord& line = lines[row - 1];
-        if (!CheckLineDiscount(line, discount, xsfkz, authority, message))
+        if (!CheckLineDiscount(line, discount, rounding, authority, message))
             return Refusal(result, message);
-        ApplyLineDiscount(line, discount, xsfkz);
+        ApplyLineDiscount(line, discount, rounding);
     } else {
         const QVector<double> shares = WholeSaleShares(lines, discount, base);
         for (int i = 0; i < lines.Count(); ++i) {
             if (IsAmountControlled(lines[i]))
                 continue;
-            if (!CheckLineDiscount(lines[i], shares[i], xsfkz, authority, message))
+            if (!CheckLineDiscount(lines[i], shares[i], rounding, authority, message))
                 return Refusal(result, message);
         }
         for (int i = 0; i < lines.Count(); ++i)
             if (!IsAmountControlled(lines[i]))
-                ApplyLineDiscount(lines[i], shares[i], xsfkz);
+                ApplyLineDiscount(lines[i], shares[i], rounding);
     }
     result.outcome = Outcome::Applied;
     return result;

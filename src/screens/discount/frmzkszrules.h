@@ -3,7 +3,7 @@
 // line and Enter, which does all of it. No widget here.
 #pragma once
 
-#include "sale/lineamount.h" // the price floors MinimumTotal and CostTotal
+#include "sale/lineamount.h" // the rounding modes, the price floors MinimumTotal and CostTotal
 #include "sale/saleitems.h"
 #include "screens/discount/frmsgzkrules.h"
 
@@ -51,15 +51,15 @@ struct DiscountAuthority {
 };
 
 // The amount `line` stores with discount `discount`: list price x quantity
-// - discount at two decimals, then the store's line rounding `xsfkz`.
-double DiscountedLineAmount(const TSaleRecord& line, double discount, int xsfkz);
+// - discount at two decimals, then the store's line rounding `rounding`.
+double DiscountedLineAmount(const TSaleRecord& line, double discount, RoundingMode rounding);
 
 // Whether `line` may take `discount`, judged on the amount it will store
 // (DiscountedLineAmount): below its cost total it needs
 // RightBelowCost; otherwise below its minimum total it needs
 // RightBelowLowestPrice, and is refused outright when that minimum is 0.005
 // or less. False with the cashier's message when refused.
-bool CheckLineDiscount(const TSaleRecord& line, double discount, int xsfkz,
+bool CheckLineDiscount(const TSaleRecord& line, double discount, RoundingMode rounding,
                        const DiscountAuthority& authority, QString& message);
 
 // Writes discount `discount` into the line: the line amount becomes
@@ -69,7 +69,7 @@ bool CheckLineDiscount(const TSaleRecord& line, double discount, int xsfkz,
 // that of the stored amount. ManualDiscount keeps the discount
 // unrounded; AutoDiscount, which the manual discount replaces, keeps only
 // what the line rounding took off. Prices and quantity stay.
-void ApplyLineDiscount(TSaleRecord& line, double discount, int xsfkz);
+void ApplyLineDiscount(TSaleRecord& line, double discount, RoundingMode rounding);
 
 // Enter in the discount dialog: read the input, check every affected line
 // against its limits and only then write the discount into the lines.
@@ -88,9 +88,10 @@ struct DiscountEntryResult {
 // rate, amount modes as the discount amount. A line mode discounts line
 // `row` (1-based); a whole-sale mode gives each line its share and checks all
 // lines, in order, before the first one changes. Lines with list price 0 take
-// no part in a whole-sale discount. `xsfkz` is the store's line rounding.
+// no part in a whole-sale discount. `rounding` is the store's rounding mode.
 // Nothing is written unless Applied.
 DiscountEntryResult ConfirmDiscount(TSaleRecords& lines, DiscountMode mode, int row, double base,
-                                    const QString& input, const DiscountAuthority& authority, int xsfkz);
+                                    const QString& input, const DiscountAuthority& authority,
+                                    RoundingMode rounding);
 
 } // namespace qiantai

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace qiantai {
 
@@ -97,8 +98,9 @@ const FooterField FooterFields[] = {
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* owner, QWidget* hostControl, const StartupServices& services)
-    : TFrmBase(owner, hostControl)
+TFrmMain::TFrmMain(QWidget* owner, QWidget* hostControl, std::unique_ptr<SaleSession> session,
+                   const StartupServices& services)
+    : TFrmBase(owner, hostControl), session_(std::move(session))
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("电器前台销售系统"));
@@ -106,13 +108,17 @@ TFrmMain::TFrmMain(QWidget* owner, QWidget* hostControl, const StartupServices& 
     FormCreate(services);
 }
 
-TFrmMain::~TFrmMain() = default;
+// The grid works on the session: it goes before the session does.
+TFrmMain::~TFrmMain()
+{
+    delete grid_;
+}
 
 void TFrmMain::FormCreate(const StartupServices& services)
 {
     firstShow_ = true;
     startupOk_ = false;
-    SaleSession& s = Session();
+    SaleSession& s = *session_;
     s.OwnerWindow = s.HostAppHandle;
     SalesStartup startup(s, services);
     if (!startup.Run()) {
@@ -135,7 +141,7 @@ void TFrmMain::showStop(const StartupStop& stop)
 
 QWidget* TFrmMain::dialogOwner()
 {
-    QWidget* host = Session().HostAppHandle;
+    QWidget* host = session_->HostAppHandle;
     return host ? host : this;
 }
 
@@ -162,7 +168,7 @@ void TFrmMain::buildWidgets()
     panBody1_->setObjectName(QStringLiteral("panBody1"));
     sapGrid_->setObjectName(QStringLiteral("sapGrid"));
     panGrid_->setObjectName(QStringLiteral("panGrid"));
-    grid_ = new TSaleGrid(panGrid_);
+    grid_ = new TSaleGrid(panGrid_, *session_);
     grid_->setObjectName(QStringLiteral("sgdGrid"));
     connect(grid_, &TSaleGrid::LinesChanged, this, &TFrmMain::RefreshLabels);
     connect(grid_, &TSaleGrid::CurrentLineShown, this, &TFrmMain::showLineDetails);
@@ -321,7 +327,7 @@ void TFrmMain::closeEvent(QCloseEvent* e)
         return;
     closed_ = true;
     timer1_->stop();
-    SaleSession& s = Session();
+    SaleSession& s = *session_;
     if (s.PosPrinter) {
         s.PosPrinter->Close();
         s.PosPrinter->Release();
@@ -333,7 +339,7 @@ void TFrmMain::closeEvent(QCloseEvent* e)
 
 void TFrmMain::BeginSaleDocument()
 {
-    qiantai::BeginSaleDocument(Session(), *this);
+    qiantai::BeginSaleDocument(*session_, *this);
     regainFocus();
 }
 
@@ -355,7 +361,7 @@ void TFrmMain::ResetGrid()
 
 void TFrmMain::RefreshLabels()
 {
-    const SalesLabelTexts t = RefreshLabelTexts(Session());
+    const SalesLabelTexts t = RefreshLabelTexts(*session_);
     lblBmbm_->setText(t.bmbm);
     lblTitle1_->setText(t.title1);
     lblTitle2_->setText(t.title2);
@@ -381,7 +387,7 @@ bool TFrmMain::ChooseSalesMethod(int& xsfs)
 
 SalesInfoOutcome TFrmMain::EnterSalesInformation(bool withWarehouse)
 {
-    TfrmInputXsxx dialog(dialogOwner(), Session());
+    TfrmInputXsxx dialog(dialogOwner(), *session_);
     dialog.setWarehouseEnabled(withWarehouse);
     dialog.centreOnScreen();
     switch (dialog.exec()) {
@@ -406,7 +412,7 @@ void TFrmMain::CloseScreen()
 
 bool TFrmMain::IdentifyMemberCard()
 {
-    SaleSession& s = Session();
+    SaleSession& s = *session_;
     TfrmUseHyk dialog(dialogOwner(), s, StationCardServices(s.Yckqzj, dialogOwner()));
     const QRect avail = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
     dialog.move(avail.center() - dialog.rect().center());
@@ -415,7 +421,7 @@ bool TFrmMain::IdentifyMemberCard()
 
 void TFrmMain::RefreshMemberLine()
 {
-    edtHy_->setText(MemberLineText(Session().CurrentMemberCard, edtHy_->text()));
+    edtHy_->setText(MemberLineText(session_->CurrentMemberCard, edtHy_->text()));
 }
 
 void TFrmMain::ClearMemberLine()
@@ -428,7 +434,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
     // The dialogs belong to the host's window, which becomes active again
     // when one closes: the screen takes the keyboard back.
     if (event->type() == QEvent::WindowActivate && startupOk_ && !closed_ && watched != this &&
-        watched == Session().HostAppHandle)
+        watched == session_->HostAppHandle)
         QTimer::singleShot(0, this, &TFrmMain::regainFocus);
     // Every key meant for this screen passes here once, before the focused
     // control sees it.
@@ -447,7 +453,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 
 bool TFrmMain::FormKeyDown(int key)
 {
-    SaleSession& s = Session();
+    SaleSession& s = *session_;
     SalesKeyState state;
     state.hasLines = !s.SaleLines.IsEmpty();
     state.cursorOnLine = grid_->CurrentRowHasLine();
@@ -497,7 +503,7 @@ bool TFrmMain::FormKeyDown(int key)
 
 void TFrmMain::Checkout()
 {
-    const bool recorded = EnterCheckout(dialogOwner(), [this] { grid_->RefreshLines(); });
+    const bool recorded = EnterCheckout(*session_, dialogOwner(), [this] { grid_->RefreshLines(); });
     grid_->RefreshLines();
     RefreshLabels();
     if (recorded)
@@ -506,25 +512,25 @@ void TFrmMain::Checkout()
 
 void TFrmMain::Discount()
 {
-    if (OpenDiscountEntry(dialogOwner(), grid_->CurrentRow()))
+    if (OpenDiscountEntry(*session_, dialogOwner(), grid_->CurrentRow()))
         grid_->RefreshLines();
     RefreshLabels();
 }
 
 void TFrmMain::SystemTools()
 {
-    OpenSystemTools(dialogOwner(), panFooter_);
+    OpenSystemTools(*session_, dialogOwner(), panFooter_);
     RefreshMemberLine();
 }
 
 void TFrmMain::deleteCurrentLine()
 {
-    SaleSession& s = Session();
+    SaleSession& s = *session_;
     const int row = grid_->CurrentRow();
     grid_->SetBusy(true);
     s.SaleLines.Delete(row - 1);
     grid_->RemoveLineRow(row);
-    ReleaseDeletedLineOffer(row);
+    ReleaseDeletedLineOffer(*session_, row);
     grid_->SetBusy(false);
     grid_->SetCursor(grid_->CurrentRow(), 0);
     RefreshLabels();
@@ -533,18 +539,18 @@ void TFrmMain::deleteCurrentLine()
 void TFrmMain::deleteAllLines()
 {
     grid_->SetBusy(true);
-    Session().SaleLines.Clear();
+    session_->SaleLines.Clear();
     grid_->ResetRows();
     grid_->SetCursor(1, 3);
     grid_->SetBusy(false);
     grid_->SetCursor(1, 0);
-    ReleaseOfferReservation(-1);
+    ReleaseOfferReservation(*session_, -1);
     RefreshLabels();
 }
 
 void TFrmMain::showLineDetails(int row)
 {
-    const LineDetails d = LineDetailsOf(Session().SaleLines, row);
+    const LineDetails d = LineDetailsOf(session_->SaleLines, row);
     footerField("edtBm")->setText(d.code);
     footerField("edtHh")->setText(d.itemNo);
     footerField("edtTm")->setText(d.barCode);

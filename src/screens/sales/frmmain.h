@@ -8,22 +8,29 @@
 
 #include <QSize>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QTimer;
 
 namespace qiantai {
 
+struct SaleSession;
 class TSaleGrid;
 class TSalesPanel;
 
 class TFrmMain : public TFrmBase, public SaleDocumentScreen {
     Q_OBJECT
 public:
-    // Runs the whole start-up with the station's `services` (stops are shown
-    // at once); StartupOk() tells whether it completed.
-    TFrmMain(QWidget* owner, QWidget* hostControl, const StartupServices& services);
+    // Runs the whole start-up on `session` (its host boundary set) with the
+    // station's `services` (stops are shown at once); StartupOk() tells
+    // whether it completed. The screen owns the session.
+    TFrmMain(QWidget* owner, QWidget* hostControl, std::unique_ptr<SaleSession> session,
+             const StartupServices& services);
     ~TFrmMain() override;
+
+    SaleSession& session() const { return *session_; }
 
     bool StartupOk() const { return startupOk_; }
     bool FirstShow() const { return firstShow_; }
@@ -78,6 +85,7 @@ private:
     void regainFocus();
     QWidget* dialogOwner();
 
+    std::unique_ptr<SaleSession> session_;
     bool firstShow_ = true;
     bool startupOk_ = false;
     bool closed_ = false;

@@ -139,7 +139,7 @@ EntryOutcome TItemEntry::EnterProduct(int row, const QString& code)
     OfferAnswer offer;
     if (CheckLimitedOffer(host, session_, lineNo, 1, offermode::Entry, offer))
         TakeOffer(line, offer);
-    ComputeLineAmounts(line, 1, line.UnitPrice, session_.Xsfkz);
+    ComputeLineAmounts(line, 1, line.UnitPrice, session_.Rounding);
     return EntryOutcome::Entered;
 }
 
@@ -230,7 +230,7 @@ LeaveOutcome TItemEntry::LeaveQuantity(int row, const QString& text)
     line->Quantity = q;
     if (line->ListPrice > MoneyEpsilon) {
         line->ManualDiscount = 0;
-        ComputeLineAmounts(*line, q, line->UnitPrice, session_.Xsfkz);
+        ComputeLineAmounts(*line, q, line->UnitPrice, session_.Rounding);
     }
     return LeaveOutcome::Leave;
 }
@@ -260,7 +260,7 @@ LeaveOutcome TItemEntry::LeavePrice(int row, const QString& text)
     line->UnitPrice = p;
     if (line->ListPrice > MoneyEpsilon) {
         line->ManualDiscount = 0;
-        ComputeLineAmounts(*line, line->Quantity, p, session_.Xsfkz);
+        ComputeLineAmounts(*line, line->Quantity, p, session_.Rounding);
     }
     return LeaveOutcome::Leave;
 }
@@ -278,7 +278,7 @@ LeaveOutcome TItemEntry::LeaveAmount(int row, const QString& quantityText, const
     double q = 0;
     if (!ReadNumber(quantityText, q))
         return LeaveOutcome::KeepText;
-    ApplyTypedAmount(*line, q, amount, session_.Xsfkz);
+    ApplyTypedAmount(*line, q, amount, session_.Rounding);
     return LeaveOutcome::Leave;
 }
 

@@ -79,10 +79,10 @@ bool ReleaseOfferReservation(HostService& host, const SaleSession& session, int 
     return ExecuteReservationSql(host, session, OfferReleaseStatement(session.Dqny, session.Djh, lineNo));
 }
 
-bool ReleaseOfferReservation(int lineNo)
+bool ReleaseOfferReservation(const SaleSession& session, int lineNo)
 {
-    HostService host(Session().HostObject.get());
-    return ReleaseOfferReservation(host, Session(), lineNo);
+    HostService host(session.HostObject.get());
+    return ReleaseOfferReservation(host, session, lineNo);
 }
 
 bool ReleaseDeletedLineOffer(HostService& host, const SaleSession& session, int lineNo)
@@ -97,10 +97,10 @@ bool ReleaseDeletedLineOffer(HostService& host, const SaleSession& session, int 
     return true;
 }
 
-bool ReleaseDeletedLineOffer(int lineNo)
+bool ReleaseDeletedLineOffer(const SaleSession& session, int lineNo)
 {
-    HostService host(Session().HostObject.get());
-    return ReleaseDeletedLineOffer(host, Session(), lineNo);
+    HostService host(session.HostObject.get());
+    return ReleaseDeletedLineOffer(host, session, lineNo);
 }
 
 } // namespace qiantai

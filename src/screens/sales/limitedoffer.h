@@ -45,8 +45,8 @@ QString OfferMoveUpStatement(const QString& dqny, const QString& djh, int lineNo
 // distribution centre for sales method 3, else in the store. Returns the
 // host's answer and shows nothing.
 bool ReleaseOfferReservation(HostService& host, const SaleSession& session, int lineNo);
-// The same on the process session and its host.
-bool ReleaseOfferReservation(int lineNo);
+// The same through the session's host.
+bool ReleaseOfferReservation(const SaleSession& session, int lineNo);
 
 // After line `lineNo` was deleted from SaleLines: deletes its reservation and
 // moves the reservations of the lines that moved up into its place with
@@ -54,6 +54,6 @@ bool ReleaseOfferReservation(int lineNo);
 // with its line. Stops at the first statement the host refuses and returns
 // false; shows nothing.
 bool ReleaseDeletedLineOffer(HostService& host, const SaleSession& session, int lineNo);
-bool ReleaseDeletedLineOffer(int lineNo);
+bool ReleaseDeletedLineOffer(const SaleSession& session, int lineNo);
 
 } // namespace qiantai

@@ -14,11 +14,12 @@
 
 namespace qiantai {
 
-TSaleGrid::TSaleGrid(QWidget* parent)
-    : QTableView(parent), dialogs_(MakeDialogPrompts(this)), prompts_(dialogs_.get())
+TSaleGrid::TSaleGrid(QWidget* parent, SaleSession& session)
+    : QTableView(parent), session_(session), dialogs_(MakeDialogPrompts(session, this)),
+      prompts_(dialogs_.get())
 {
     setObjectName(QStringLiteral("sgdGrid"));
-    model_ = new SaleGridModel(Session(), this);
+    model_ = new SaleGridModel(session_, this);
     setModel(model_);
     delegate_ = new SaleGridDelegate(*this, *model_);
     setItemDelegate(delegate_);
@@ -43,7 +44,7 @@ TSaleGrid::TSaleGrid(QWidget* parent)
     p.setColor(QPalette::Base, gridlook::CellColour());
     p.setColor(QPalette::Window, gridlook::CellColour());
     setPalette(p);
-    entry_ = std::make_unique<TItemEntry>(Session(), *prompts_);
+    entry_ = std::make_unique<TItemEntry>(session_, *prompts_);
     ResetRows();
 }
 
@@ -52,7 +53,7 @@ TSaleGrid::~TSaleGrid() = default;
 void TSaleGrid::SetPrompts(EntryPrompts* prompts)
 {
     prompts_ = prompts != nullptr ? prompts : dialogs_.get();
-    entry_ = std::make_unique<TItemEntry>(Session(), *prompts_);
+    entry_ = std::make_unique<TItemEntry>(session_, *prompts_);
 }
 
 void TSaleGrid::ResetRows()

@@ -21,7 +21,8 @@ class SaleGridDelegate;
 class TSaleGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit TSaleGrid(QWidget* parent);
+    // A view over the lines of `session`, which outlives the grid.
+    TSaleGrid(QWidget* parent, SaleSession& session);
     ~TSaleGrid() override;
 
     // Header and one empty entry row; cursor on row 1, column 0; focus.
@@ -82,6 +83,7 @@ private:
     void CommitEditor();
     QLineEdit* OpenedEditor() const;
 
+    SaleSession& session_;
     std::unique_ptr<EntryPrompts> dialogs_;
     EntryPrompts* prompts_ = nullptr;
     SaleGridModel* model_ = nullptr;

@@ -12,7 +12,7 @@ namespace {
 
 class DialogPrompts : public EntryPrompts {
 public:
-    explicit DialogPrompts(QWidget* owner) : owner_(owner) {}
+    DialogPrompts(const SaleSession& session, QWidget* owner) : session_(session), owner_(owner) {}
 
     int ShowMessage(const QVariant& message, const QString& caption, InfoKind kind) override
     {
@@ -29,16 +29,17 @@ public:
     }
 
 private:
-    QWidget* Owner() const { return Session().OwnerWindow != nullptr ? Session().OwnerWindow : owner_; }
+    QWidget* Owner() const { return session_.OwnerWindow != nullptr ? session_.OwnerWindow : owner_; }
 
+    const SaleSession& session_;
     QWidget* owner_;
 };
 
 } // namespace
 
-std::unique_ptr<EntryPrompts> MakeDialogPrompts(QWidget* owner)
+std::unique_ptr<EntryPrompts> MakeDialogPrompts(const SaleSession& session, QWidget* owner)
 {
-    return std::make_unique<DialogPrompts>(owner);
+    return std::make_unique<DialogPrompts>(session, owner);
 }
 
 } // namespace qiantai

@@ -10,7 +10,9 @@ class QWidget;
 
 namespace qiantai {
 
+struct SaleSession;
+
 // Dialogs owned by `owner` (the session's owner window when it has one).
-std::unique_ptr<EntryPrompts> MakeDialogPrompts(QWidget* owner);
+std::unique_ptr<EntryPrompts> MakeDialogPrompts(const SaleSession& session, QWidget* owner);
 
 } // namespace qiantai

@@ -102,7 +102,7 @@ bool SalesStartup::steps()
 
     s_.Dwlx = params_.dwlx;
     s_.Dybm = params_.dybm;
-    s_.Xsfkz = params_.xsfkz;
+    s_.Rounding = RoundingModeOf(params_.xsfkz);
     s_.Kckz = params_.kckz;
     s_.Qyny = params_.qyny;
     s_.Dqny = params_.CurrentYearMonth;
@@ -135,7 +135,12 @@ bool SalesStartup::steps()
 
 bool SalesStartup::loadParameters()
 {
-    TVornaClass loader(s_.HostObject.get(), services_.warn);
+    TVornaClass::WarningCallback warn;
+    if (services_.warn)
+        warn = [this](const QString& title, const QString& text) {
+            services_.warn(s_.OwnerWindow, title, text);
+        };
+    TVornaClass loader(s_.HostObject.get(), warn);
     params_ = TSysParamRecord();
     params_.OperatorCode = s_.Syybm;
     QString message;

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace qiantai {
 
 struct SaleSession;
@@ -40,8 +42,9 @@ struct StartupServices {
     // The local clock set from the server's time; null: not set.
     SystemClock* clock = nullptr;
     bool clockSync = true; // [Clock] Sync of the station INI
-    // The parameter loader's warning when the database type is not known.
-    TVornaClass::WarningCallback warn;
+    // The parameter loader's warning when the database type is not known,
+    // owned by the session's owner window.
+    std::function<void(QWidget* owner, const QString& title, const QString& text)> warn;
 };
 
 class SalesStartup {

@@ -88,7 +88,7 @@ TEST_F(CheckoutFlowTest, CancelledDepositEndsEntering)
 
 TEST_F(CheckoutFlowTest, RoundingShowsTheLastLineAgain)
 {
-    s.Xsfkz = 4;
+    s.Rounding = RoundingMode::CutTotal;
     s.SaleLines[0].NetAmount = 4273.55; // 5000.05
     EXPECT_TRUE(RunCheckoutEntry(s, screens));
     EXPECT_EQ(screens.log.first(), QStringLiteral("last line"));

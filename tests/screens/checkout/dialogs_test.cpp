@@ -8,6 +8,7 @@
 #include "screens/checkout/frmkhxf.h"
 #include "screens/checkout/frmselectzffs.h"
 #include "screens/lookups/frminfo.h"
+#include "sessionfixture.h"
 
 #include <gmock/gmock.h>
 
@@ -44,17 +45,16 @@ private:
     test::ModalScript script_;
 };
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public test::SessionTest {
 protected:
     void SetUp() override
     {
-        test::PrepareCheckoutSession(Session(), QStringLiteral("1"));
-        Session().Dqny = QStringLiteral("201001");
-        Session().HostObject.reset(fake);
+        test::PrepareCheckoutSession(session, QStringLiteral("1"));
+        session.Dqny = QStringLiteral("201001");
+        session.HostObject.reset(fake);
         fake->release(); // the session holds it now
-        Session().AmountDue = 100;
+        session.AmountDue = 100;
     }
-    void TearDown() override { Session() = SaleSession(); }
 
     FakeHost* fake = new FakeHost;
 };
@@ -62,7 +62,7 @@ protected:
 TEST_F(DialogTest, PickerRowsDigitsAndWrap)
 {
     TfrmSelectZffs picker(nullptr);
-    picker.BuildRows(Session().PaymentMethods);
+    picker.BuildRows(session.PaymentMethods);
     picker.show();
     ASSERT_EQ(picker.RowCount(), 7);
     EXPECT_EQ(picker.RowText(0), QStringLiteral("  [1] 现金"));
@@ -92,7 +92,7 @@ TEST_F(DialogTest, PickerRowsDigitsAndWrap)
 TEST_F(DialogTest, PickerEscCancels)
 {
     TfrmSelectZffs picker(nullptr);
-    picker.BuildRows(Session().PaymentMethods);
+    picker.BuildRows(session.PaymentMethods);
     picker.show();
     QTest::keyClick(&picker, Qt::Key_1, Qt::KeypadModifier);
     EXPECT_EQ(picker.CurrentRow(), 0);
@@ -103,8 +103,8 @@ TEST_F(DialogTest, PickerEscCancels)
 
 TEST_F(DialogTest, AmountEntryTypesOnlyAmounts)
 {
-    TfrmFkje entry(nullptr);
-    entry.Payment = Session().PaymentMethods[0];
+    TfrmFkje entry(nullptr, session);
+    entry.Payment = session.PaymentMethods[0];
     entry.Remaining = 100;
     entry.show();
     EXPECT_EQ(entry.Caption(), QStringLiteral("输入现金付款金额"));
@@ -121,8 +121,8 @@ TEST_F(DialogTest, AmountEntryTypesOnlyAmounts)
 // input method as well; neither takes it.
 TEST_F(DialogTest, AmountFieldsRefuseTextOfOtherInputPaths)
 {
-    TfrmFkje entry(nullptr);
-    entry.Payment = Session().PaymentMethods[0];
+    TfrmFkje entry(nullptr, session);
+    entry.Payment = session.PaymentMethods[0];
     entry.Remaining = 100;
     entry.show();
     TfrmDjzf deposit(5000, nullptr);
@@ -143,8 +143,8 @@ TEST_F(DialogTest, AmountFieldsRefuseTextOfOtherInputPaths)
 
 TEST_F(DialogTest, AmountEntryEmptyFieldTakesTheRemaining)
 {
-    TfrmFkje entry(nullptr);
-    entry.Payment = Session().PaymentMethods[0];
+    TfrmFkje entry(nullptr, session);
+    entry.Payment = session.PaymentMethods[0];
     entry.Remaining = 100;
     entry.show();
     QTest::keyClick(entry.AmountField(), Qt::Key_Return);
@@ -153,8 +153,8 @@ TEST_F(DialogTest, AmountEntryEmptyFieldTakesTheRemaining)
 
 TEST_F(DialogTest, AmountEntryRefusalClearsTheField)
 {
-    TfrmFkje entry(nullptr);
-    entry.Payment = Session().PaymentMethods[test::MethodIndex(Session(), QStringLiteral("0005"))];
+    TfrmFkje entry(nullptr, session);
+    entry.Payment = session.PaymentMethods[test::MethodIndex(session, QStringLiteral("0005"))];
     entry.Remaining = 100;
     entry.CardBalanceShown = 120.5;
     entry.show();
@@ -210,8 +210,8 @@ TEST_F(DialogTest, AmountsShownWithTheModulesRounding)
     TfrmDjzf deposit(2.675, nullptr);
     EXPECT_EQ(deposit.TotalText(), QStringLiteral("2.68"));
     EXPECT_EQ(deposit.AmountField()->text(), QStringLiteral("2.68"));
-    TfrmFkje entry(nullptr);
-    entry.Payment = Session().PaymentMethods[test::MethodIndex(Session(), QStringLiteral("0005"))];
+    TfrmFkje entry(nullptr, session);
+    entry.Payment = session.PaymentMethods[test::MethodIndex(session, QStringLiteral("0005"))];
     entry.CardBalanceShown = 1.005;
     entry.show();
     EXPECT_EQ(entry.BalanceText(), QStringLiteral("会员卡余额:1.01"));
@@ -225,8 +225,8 @@ TEST_F(DialogTest, CustomerAccountLooksUpSilentlyAndTakesTheAmount)
             {"f_Khbm", "f_Khmc"}, known ? QList<QVariantList>{{"K01", "华联"}} : QList<QVariantList>{}));
         return QVariant(true);
     });
-    TFrmKhxf account(nullptr);
-    account.Payment = Session().PaymentMethods[test::MethodIndex(Session(), QStringLiteral("0007"))];
+    TFrmKhxf account(nullptr, session);
+    account.Payment = session.PaymentMethods[test::MethodIndex(session, QStringLiteral("0007"))];
     account.Remaining = 100;
     double remainingSeen = 0;
     account.RunAmountEntry = [&](TfrmFkje& entry) {

@@ -22,7 +22,7 @@ TEST_P(DocumentRoundingTest, DifferenceIsBookedOnTheLastLine)
 {
     const RoundingCase c = GetParam();
     SaleSession s;
-    s.Xsfkz = c.xsfkz;
+    s.Rounding = RoundingModeOf(c.xsfkz);
     test::AddLine(s, QStringLiteral("A"), 85.47, 14.53, 17).Quantity = 2;
     // 23.45 incl. 17% tax: 20.04 + 3.41.
     test::AddLine(s, QStringLiteral("B"), 20.04, 3.41, 17).AutoDiscount = 1.00;
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DocumentRoundingTest,
 TEST(DocumentRounding, WithoutLinesNothingHappens)
 {
     SaleSession s;
-    s.Xsfkz = 2;
+    s.Rounding = RoundingMode::RoundTotal;
     s.DocTotalAmount = 5;
     EXPECT_EQ(ApplyDocumentRounding(s), 0);
     EXPECT_EQ(s.DocTotalAmount, 0);
@@ -66,10 +66,10 @@ TEST(DocumentRounding, WithoutLinesNothingHappens)
 
 TEST(DocumentRounding, DifferenceTable)
 {
-    EXPECT_NEAR(DocumentRoundingDifference(2, 0.05), -0.05, 1e-12);
-    EXPECT_NEAR(DocumentRoundingDifference(2, 10.04), 0.04, 1e-12);
-    EXPECT_NEAR(DocumentRoundingDifference(4, 10.09), 0.09, 1e-12);
-    EXPECT_NEAR(DocumentRoundingDifference(4, 10.10), 0, 1e-12);
+    EXPECT_NEAR(DocumentRoundingDifference(RoundingMode::RoundTotal, 0.05), -0.05, 1e-12);
+    EXPECT_NEAR(DocumentRoundingDifference(RoundingMode::RoundTotal, 10.04), 0.04, 1e-12);
+    EXPECT_NEAR(DocumentRoundingDifference(RoundingMode::CutTotal, 10.09), 0.09, 1e-12);
+    EXPECT_NEAR(DocumentRoundingDifference(RoundingMode::CutTotal, 10.10), 0, 1e-12);
 }
 
 } // namespace

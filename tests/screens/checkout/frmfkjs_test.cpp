@@ -4,6 +4,7 @@
 #include "fakehost.h"
 #include "qiantai/dispids.h"
 #include "sale/payments.h"
+#include "sessionfixture.h"
 
 #include <gmock/gmock.h>
 
@@ -19,7 +20,7 @@ using test::FakeHost;
 // The settlement screen with scripted payment screens and messages.
 class ScriptedFkjs : public TfrmFkjs {
 public:
-    ScriptedFkjs() : TfrmFkjs(nullptr) {}
+    explicit ScriptedFkjs(SaleSession& session) : TfrmFkjs(nullptr, session) {}
 
     QList<int> picks;
     QList<double> amounts;
@@ -61,11 +62,11 @@ protected:
     }
 };
 
-class SettlementTest : public ::testing::Test {
+class SettlementTest : public test::SessionTest {
 protected:
     void SetUp() override
     {
-        SaleSession& s = Session();
+        SaleSession& s = session;
         test::PrepareCheckoutSession(s, QStringLiteral("1"));
         s.Dqny = QStringLiteral("201001");
         s.Dwlx = QStringLiteral("11");
@@ -90,14 +91,13 @@ protected:
             return QVariant(true);
         });
     }
-    void TearDown() override { Session() = SaleSession(); }
 
     void open(ScriptedFkjs& w)
     {
         w.show();
         QCoreApplication::processEvents(); // the payment loop starts on opening
     }
-    int idx(const char* code) const { return test::MethodIndex(Session(), QString::fromLatin1(code)); }
+    int idx(const char* code) const { return test::MethodIndex(session, QString::fromLatin1(code)); }
     static QString text(const TfrmFkjs& w, const char* name)
     {
         return w.PanelLabel(QString::fromLatin1(name))->text();
@@ -108,13 +108,13 @@ protected:
 
 TEST_F(SettlementTest, FirstShowResetsAndBuildsRightAlignedLabels)
 {
-    ScriptedFkjs w;
-    EXPECT_EQ(Session().SuspendFlag, 0);
+    ScriptedFkjs w(session);
+    EXPECT_EQ(session.SuspendFlag, 0);
     EXPECT_TRUE(w.PendingFirstShow());
     open(w);
     EXPECT_FALSE(w.PendingFirstShow());
-    EXPECT_TRUE(Session().PaymentEntries.IsEmpty());
-    EXPECT_EQ(Session().AmountPaid, 0);
+    EXPECT_TRUE(session.PaymentEntries.IsEmpty());
+    EXPECT_EQ(session.AmountPaid, 0);
     EXPECT_EQ(w.pickerShown, 1);
 
     EXPECT_EQ(text(w, "Yfje_Name"), QStringLiteral("实际应收款:"));
@@ -153,7 +153,7 @@ TEST_F(SettlementTest, FirstShowResetsAndBuildsRightAlignedLabels)
 
 TEST_F(SettlementTest, CashPaymentsThenEnterRecordsAndCloses)
 {
-    ScriptedFkjs w;
+    ScriptedFkjs w(session);
     w.picks = {idx("0001"), idx("0001")};
     w.amounts = {60, 50};
     open(w);
@@ -172,7 +172,7 @@ TEST_F(SettlementTest, CashPaymentsThenEnterRecordsAndCloses)
 
 TEST_F(SettlementTest, EnterWhileOwingReopensThePicker)
 {
-    ScriptedFkjs w;
+    ScriptedFkjs w(session);
     w.picks = {idx("0001")};
     w.amounts = {99.99};
     open(w);
@@ -185,7 +185,7 @@ TEST_F(SettlementTest, EnterWhileOwingReopensThePicker)
 TEST_F(SettlementTest, FailedRecordingKeepsTheScreenForRetry)
 {
     fake->refuse(dispid::SaveSale, QStringLiteral("主机拒绝"));
-    ScriptedFkjs w;
+    ScriptedFkjs w(session);
     w.picks = {idx("0001")};
     w.amounts = {100};
     open(w);
@@ -195,19 +195,19 @@ TEST_F(SettlementTest, FailedRecordingKeepsTheScreenForRetry)
     EXPECT_TRUE(w.MainPanel()->isVisible());
     EXPECT_FALSE(w.MessagePanel()->isVisible());
     EXPECT_FALSE(w.Busy());
-    EXPECT_EQ(Session().PaymentEntries.Count(), 1);
+    EXPECT_EQ(session.PaymentEntries.Count(), 1);
 }
 
 TEST_F(SettlementTest, EscClosesUnlessACardPaymentExists)
 {
-    ScriptedFkjs w;
+    ScriptedFkjs w(session);
     open(w);
-    AddPaymentEntry(Session(), QStringLiteral("0004"), 5, {}, {}, 4, {}, 10, 0);
+    AddPaymentEntry(session, QStringLiteral("0004"), 5, {}, {}, 4, {}, 10, 0);
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_EQ(w.messages, QStringList{":已存在信用卡支付,本次结算必须完成!"});
     EXPECT_TRUE(w.isVisible());
 
-    Session().PaymentEntries.Clear();
+    session.PaymentEntries.Clear();
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(w.isVisible());
@@ -215,14 +215,14 @@ TEST_F(SettlementTest, EscClosesUnlessACardPaymentExists)
 
 TEST_F(SettlementTest, SuspensionBooksTheRest)
 {
-    ScriptedFkjs w;
+    ScriptedFkjs w(session);
     w.picks = {idx("0001"), -1};
     w.amounts = {30};
     open(w);
     QTest::keyClick(&w, Qt::Key_F7);
     EXPECT_EQ(text(w, "Value_0001"), QStringLiteral("100.00"));
     EXPECT_EQ(text(w, "Zlje_Value"), QStringLiteral("0.00"));
-    EXPECT_EQ(Session().SuspendFlag, 1);
+    EXPECT_EQ(session.SuspendFlag, 1);
 
     // F8 and F9 are refused before they ask for numbers: the host refuses a
     // suspended document that collects others.
@@ -231,22 +231,22 @@ TEST_F(SettlementTest, SuspensionBooksTheRest)
     QTest::keyClick(&w, Qt::Key_F9);
     EXPECT_EQ(w.messages, QStringList({QStringLiteral(":已挂单支付,不能调入其他单据!"),
                                        QStringLiteral(":已挂单支付,不能调入其他单据!")}));
-    EXPECT_TRUE(Session().CollectedSales.isEmpty());
+    EXPECT_TRUE(session.CollectedSales.isEmpty());
     EXPECT_EQ(text(w, "Yfje_Value"), QStringLiteral("100.00"));
 
-    AddPaymentEntry(Session(), QStringLiteral("0002"), 1, {}, {}, 0, {}, 1, 0);
+    AddPaymentEntry(session, QStringLiteral("0002"), 1, {}, {}, 0, {}, 1, 0);
     QTest::keyClick(&w, Qt::Key_F7);
     EXPECT_EQ(w.messages.last(), QStringLiteral(":已存在其他支付方式,不能挂单支付!"));
 }
 
 TEST_F(SettlementTest, F8CollectsSaleDocumentsAndRefreshes)
 {
-    ScriptedFkjs w;
+    ScriptedFkjs w(session);
     open(w);
     w.typedNumbers = QStringLiteral("12,99");
     QTest::keyClick(&w, Qt::Key_F8);
     EXPECT_EQ(w.messages, QStringList{"ask:请输入统收销售单号:"});
-    EXPECT_EQ(Session().CollectedSales, QStringList{"0000000012"});
+    EXPECT_EQ(session.CollectedSales, QStringList{"0000000012"});
     EXPECT_EQ(text(w, "Yfje_Value"), QStringLiteral("250.00"));
 
     w.typedNumbers = QStringLiteral("x");
@@ -260,7 +260,7 @@ TEST_F(SettlementTest, F8CollectsSaleDocumentsAndRefreshes)
 
 TEST_F(SettlementTest, KeysAreIgnoredWhileBusy)
 {
-    ScriptedFkjs w;
+    ScriptedFkjs w(session);
     open(w);
     w.SetBusy(true);
     QTest::keyClick(&w, Qt::Key_Escape);
@@ -268,13 +268,13 @@ TEST_F(SettlementTest, KeysAreIgnoredWhileBusy)
     QTest::keyClick(&w, Qt::Key_F7);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.pickerShown, 1);
-    EXPECT_TRUE(Session().PaymentEntries.IsEmpty());
+    EXPECT_TRUE(session.PaymentEntries.IsEmpty());
 }
 
 TEST_F(SettlementTest, NothingDueRecordsAtOnce)
 {
-    Session().AmountDue = 0;
-    ScriptedFkjs w;
+    session.AmountDue = 0;
+    ScriptedFkjs w(session);
     open(w);
     QTest::keyClick(&w, Qt::Key_Return);
     EXPECT_EQ(fake->count(dispid::SaveSale), 1);

@@ -30,7 +30,7 @@ protected:
     {
         ASSERT_TRUE(station.IsValid());
         ASSERT_TRUE(station.WriteStation("[checkout]\nrecordpause=0\n"));
-        SaleSession& s = Session();
+        SaleSession& s = session;
         test::PrepareTypedSale(s, store);
         BuildSystemTools(s);
         RegisterReceiptReprintTool();
@@ -44,26 +44,27 @@ protected:
         ASSERT_EQ(printer->SetDeviceEnabled(true), opos::Success);
         s.PosPrinter = printer;
     }
-    void TearDown() override { Session() = SaleSession(); }
 
     // F10's menu, the third entry chosen.
-    static void chooseReprint()
+    void chooseReprint()
     {
         test::KeyRobot robot;
         ASSERT_TRUE(robot.start(QStringLiteral("3<Enter>")));
-        EXPECT_TRUE(OpenSystemTools(nullptr, nullptr));
+        EXPECT_TRUE(OpenSystemTools(session, nullptr, nullptr));
         EXPECT_TRUE(robot.waitDone()) << robot.error().toStdString();
     }
     // Everything the printer got, once the session lets it go.
     QByteArray printed()
     {
-        Session().PosPrinter->Close();
+        session.PosPrinter->Close();
         return receiver.bytes();
     }
 
     test::StationDirectory station;
     test::LoopbackReceiver receiver{test::LoopbackReceiver::Status{}};
     test::StoreFixture* store = new test::StoreFixture;
+    // This test's sale context; it lets the printer go before the receiver.
+    SaleSession session;
 };
 
 TEST_F(ReceiptReprintTest, AfterASaleTheReceiptPrintsAgainUnderTheMarkAndNothingIsRecorded)
@@ -73,7 +74,7 @@ TEST_F(ReceiptReprintTest, AfterASaleTheReceiptPrintsAgainUnderTheMarkAndNothing
                                            "<KP1><Enter>" // picker: cash
                                            "100<Enter>"   // amount entry: covered
                                            "<Enter>")));  // settlement: record
-    ASSERT_TRUE(EnterCheckout(nullptr));
+    ASSERT_TRUE(EnterCheckout(session, nullptr));
     ASSERT_TRUE(robot.waitDone()) << robot.error().toStdString();
     ASSERT_EQ(store->count(dispid::SaveSale), 1);
     const qsizetype hostCalls = store->calls().size();
@@ -98,7 +99,7 @@ TEST_F(ReceiptReprintTest, WithoutAReceiptInThisSessionTheCashierIsTold)
         if (auto* info = qobject_cast<TfrmInfo*>(modal))
             shown = info->message();
     });
-    ReprintLastReceipt(nullptr);
+    ReprintLastReceipt(session, nullptr);
     EXPECT_TRUE(box.done());
     EXPECT_EQ(shown, QStringLiteral("本次登录还没有打印过小票，没有可重印的小票！"));
     EXPECT_TRUE(store->calls().isEmpty());

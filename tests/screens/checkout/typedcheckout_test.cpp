@@ -2,6 +2,7 @@
 #include "keyrobot.h"
 #include "screens/checkout/entercheckout.h"
 #include "screens/collection/unifiedcollection.h"
+#include "sessionfixture.h"
 #include "typedsale.h"
 
 #include <gmock/gmock.h>
@@ -12,7 +13,7 @@
 namespace qiantai {
 namespace {
 
-class TypedCheckoutTest : public ::testing::Test {
+class TypedCheckoutTest : public test::SessionTest {
 protected:
     void SetUp() override
     {
@@ -26,14 +27,10 @@ protected:
         ini.close();
         qputenv("QIANTAI_INI_DIR", iniDir.path().toUtf8());
 
-        test::PrepareTypedSale(Session(), store);
-        Session().Khxx = QStringLiteral("旧");
+        test::PrepareTypedSale(session, store);
+        session.Khxx = QStringLiteral("旧");
     }
-    void TearDown() override
-    {
-        qunsetenv("QIANTAI_INI_DIR");
-        Session() = SaleSession();
-    }
+    void TearDown() override { qunsetenv("QIANTAI_INI_DIR"); }
 
     QTemporaryDir iniDir;
     test::StoreFixture* store = new test::StoreFixture;
@@ -49,10 +46,10 @@ TEST_F(TypedCheckoutTest, SixtyAndFiftyCashThenEnterRecords)
                                            "50<Enter>"    // covered: the loop ends
                                            "<Enter>"      // settlement: record
                                            "<Esc>")));    // the receipt did not print: go on
-    EXPECT_TRUE(EnterCheckout(nullptr));
+    EXPECT_TRUE(EnterCheckout(session, nullptr));
     EXPECT_TRUE(robot.waitDone()) << robot.error().toStdString();
 
-    const SaleSession& s = Session();
+    const SaleSession& s = session;
     ASSERT_EQ(s.PaymentEntries.Count(), 2);
     EXPECT_DOUBLE_EQ(s.PaymentEntries[0].Amount, 60);
     EXPECT_DOUBLE_EQ(s.PaymentEntries[1].Amount, 50);
@@ -70,10 +67,10 @@ TEST_F(TypedCheckoutTest, EscapedSettlementKeepsTheDocument)
 {
     test::KeyRobot robot;
     ASSERT_TRUE(robot.start(QStringLiteral("<Enter><Esc><Esc>")));
-    EXPECT_FALSE(EnterCheckout(nullptr));
+    EXPECT_FALSE(EnterCheckout(session, nullptr));
     EXPECT_TRUE(robot.waitDone()) << robot.error().toStdString();
     EXPECT_EQ(store->count(dispid::SaveSale), 0);
-    EXPECT_EQ(Session().SaleLines.Count(), 1);
+    EXPECT_EQ(session.SaleLines.Count(), 1);
 }
 
 // The payments of the recorded document: rows of (f_Zffs, f_Zfje).
@@ -97,7 +94,7 @@ TEST_F(TypedCheckoutTest, SuspensionEntryIsTheLastCashRowRecorded)
                                            "<F7><F7>"     // the rest on suspension, twice
                                            "<Enter>"      // record
                                            "<Esc>")));    // the receipt did not print: go on
-    EXPECT_TRUE(EnterCheckout(nullptr));
+    EXPECT_TRUE(EnterCheckout(session, nullptr));
     EXPECT_TRUE(robot.waitDone()) << robot.error().toStdString();
     ASSERT_EQ(store->count(dispid::SaveSale), 1);
     EXPECT_EQ(RecordedPayments(*store), (QList<QVariantList>{{0, 30.0}, {0, 70.0}, {-1, 0.0}}));
@@ -114,7 +111,7 @@ TEST_F(TypedCheckoutTest, CentralDeskCollectsWhatTwoSuspendedDocumentsStillOwe)
         double owed;
     } documents[] = {{"0000000012", 70}, {"0000000305", 50}};
     for (const auto& d : documents)
-        store->queries[UnifiedDocumentSql(Session(), false, QString::fromLatin1(d.number),
+        store->queries[UnifiedDocumentSql(session, false, QString::fromLatin1(d.number),
                                           QStringLiteral("20040615"))] =
             test::FakeHost::table({"f_Dsje", "f_Xjje"}, {{d.owed, 100.0}});
 
@@ -127,10 +124,10 @@ TEST_F(TypedCheckoutTest, CentralDeskCollectsWhatTwoSuspendedDocumentsStillOwe)
                                            "<Enter>"           // the remaining amount
                                            "<Enter>"           // record
                                            "<Esc>")));
-    EXPECT_TRUE(EnterCheckout(nullptr));
+    EXPECT_TRUE(EnterCheckout(session, nullptr));
     EXPECT_TRUE(robot.waitDone()) << robot.error().toStdString();
 
-    EXPECT_DOUBLE_EQ(Session().UnifiedTotal, 120);
+    EXPECT_DOUBLE_EQ(session.UnifiedTotal, 120);
     ASSERT_EQ(store->count(dispid::SaveSale), 1);
     EXPECT_EQ(RecordedPayments(*store), (QList<QVariantList>{{0, 220.0}, {-1, 0.0}, {0, -120.0}}));
 }

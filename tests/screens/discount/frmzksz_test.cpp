@@ -29,7 +29,7 @@ protected:
     }
     TfrmZksz* Open(DiscountMode mode, int row, int xsfkz = 0)
     {
-        dialog.reset(new TfrmZksz(nullptr, mode, row, lines, rights.authority(), 3, xsfkz));
+        dialog.reset(new TfrmZksz(nullptr, mode, row, lines, rights.authority(), 3, RoundingModeOf(xsfkz)));
         return dialog.get();
     }
 

@@ -90,7 +90,7 @@ protected:
     bool Check(double discount)
     {
         message.clear();
-        return CheckLineDiscount(lines[0], discount, 0, rights.authority(), message);
+        return CheckLineDiscount(lines[0], discount, RoundingMode::None, rights.authority(), message);
     }
 
     TSaleRecords lines;
@@ -156,7 +156,9 @@ TEST(DiscountRulesTest, LimitsHoldForTheStoredAmount)
         AddLine(lines, "P02", 100, 1, 0, 84.65, 17);
         RecordingAuthority rights;
         QString message;
-        EXPECT_EQ(CheckLineDiscount(lines[0], c.discount, c.xsfkz, rights.authority(), message), !*c.asked)
+        EXPECT_EQ(
+            CheckLineDiscount(lines[0], c.discount, RoundingModeOf(c.xsfkz), rights.authority(), message),
+            !*c.asked)
             << c.xsfkz << " " << c.discount;
         EXPECT_EQ(rights.asked, *c.asked ? QStringList({QStringLiteral("cashier:") + c.asked,
                                                         QStringLiteral("grant:") + c.asked})
@@ -169,7 +171,8 @@ TEST(DiscountRulesTest, LimitsHoldForTheStoredAmount)
         AddLine(lines, "P03", 100, 1, 70.01, 0, 17);
         RecordingAuthority rights;
         QString message;
-        EXPECT_EQ(CheckLineDiscount(lines[0], 18.08, xsfkz, rights.authority(), message), xsfkz == 0);
+        EXPECT_EQ(CheckLineDiscount(lines[0], 18.08, RoundingModeOf(xsfkz), rights.authority(), message),
+                  xsfkz == 0);
         EXPECT_EQ(rights.asked.size(), xsfkz == 0 ? 0 : 2) << xsfkz;
     }
 }
@@ -182,11 +185,11 @@ TEST(DiscountRulesTest, ZeroPricedLine)
     QString message;
 
     // Exactly the list amount off: amount 0.00, no check.
-    EXPECT_TRUE(CheckLineDiscount(line, 40, 0, rights.authority(), message));
+    EXPECT_TRUE(CheckLineDiscount(line, 40, RoundingMode::None, rights.authority(), message));
     EXPECT_TRUE(rights.asked.isEmpty());
 
     // More than the list amount: below the cost total 0, so the cost right.
-    EXPECT_FALSE(CheckLineDiscount(line, 45, 0, rights.authority(), message));
+    EXPECT_FALSE(CheckLineDiscount(line, 45, RoundingMode::None, rights.authority(), message));
     EXPECT_EQ(rights.asked, QStringList({"cashier:9912", "grant:9912"}));
     EXPECT_EQ(message, QStringLiteral("商品Z9折扣以后的实际售价不能小于进价！"));
 }
@@ -200,7 +203,7 @@ TEST(DiscountRulesTest, BelowAZeroMinimumIsRefusedOutright)
     RecordingAuthority rights;
     rights.cashierRights = {"9907", "9912"};
     QString message;
-    EXPECT_FALSE(CheckLineDiscount(line, -20, 0, rights.authority(), message));
+    EXPECT_FALSE(CheckLineDiscount(line, -20, RoundingMode::None, rights.authority(), message));
     EXPECT_TRUE(rights.asked.isEmpty());
     EXPECT_EQ(message, QStringLiteral("商品R1折扣以后的实际销售金额不能小于等于零！"));
 }
@@ -211,7 +214,7 @@ TEST(DiscountRulesTest, ApplyingADiscount)
     TSaleRecord& line = AddLine(lines, "A", 33.33, 1, 0, 0, 17);
     line.AutoDiscount = 1.5;
     line.UnitPrice = 31.83;
-    ApplyLineDiscount(line, 3.333, 0);
+    ApplyLineDiscount(line, 3.333, RoundingMode::None);
     EXPECT_DOUBLE_EQ(line.ManualDiscount, 3.333); // all decimals kept
     EXPECT_DOUBLE_EQ(line.AutoDiscount, 0);
     EXPECT_DOUBLE_EQ(line.NetAmount, 25.64); // 30.00 / 1.17
@@ -220,7 +223,7 @@ TEST(DiscountRulesTest, ApplyingADiscount)
     EXPECT_DOUBLE_EQ(line.ListPrice, 33.33);
     EXPECT_DOUBLE_EQ(line.Quantity, 1);
 
-    ApplyLineDiscount(line, -10, 0); // raises the amount above list
+    ApplyLineDiscount(line, -10, RoundingMode::None); // raises the amount above list
     EXPECT_NEAR(LineAmount(line), 43.33, 1e-9);
     EXPECT_DOUBLE_EQ(line.NetAmount, 37.03);
     EXPECT_DOUBLE_EQ(line.ManualDiscount, -10);
@@ -233,7 +236,7 @@ TEST(DiscountRulesTest, NetIsTakenFromTheUnroundedAmount)
 {
     TSaleRecords lines;
     TSaleRecord& line = AddLine(lines, "N", 10, 1, 0, 0, 13);
-    ApplyLineDiscount(line, 0.027, 0);
+    ApplyLineDiscount(line, 0.027, RoundingMode::None);
     EXPECT_DOUBLE_EQ(line.NetAmount, 8.83);
     EXPECT_NEAR(line.TaxAmount, 1.14, 1e-9);
     EXPECT_NEAR(LineAmount(line), 9.97, 1e-9);
@@ -250,7 +253,7 @@ TEST(DiscountRulesTest, ApplyingKeepsTheStoreLineRounding)
     for (const auto& c : cases) {
         TSaleRecords lines;
         TSaleRecord& line = AddLine(lines, "A", 100, 1, 0, 0, 17);
-        ApplyLineDiscount(line, 3.33, c.xsfkz);
+        ApplyLineDiscount(line, 3.33, RoundingModeOf(c.xsfkz));
         EXPECT_NEAR(LineAmount(line), c.amount, 1e-9) << "mode " << c.xsfkz;
         EXPECT_DOUBLE_EQ(line.NetAmount, RoundMoney(c.amount / 1.17)) << "mode " << c.xsfkz;
         EXPECT_DOUBLE_EQ(line.ManualDiscount, 3.33) << "mode " << c.xsfkz;
@@ -280,7 +283,7 @@ DiscountEntryResult Confirm(TSaleRecords& lines, DiscountMode mode, int row, con
                             RecordingAuthority& rights, int xsfkz = 0)
 {
     const double base = OpeningDiscountValues(mode, row, lines).base;
-    return ConfirmDiscount(lines, mode, row, base, input, rights.authority(), xsfkz);
+    return ConfirmDiscount(lines, mode, row, base, input, rights.authority(), RoundingModeOf(xsfkz));
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +43,11 @@ StartupServices ClockOnly()
 // Records the screen's messages and answers them from a list (1 = Yes).
 class RecordingMain : public TFrmMain {
 public:
-    RecordingMain() : TFrmMain(nullptr, nullptr, ClockOnly()) {}
+    // A screen on `session`, its host boundary set as GetFormOne sets it.
+    explicit RecordingMain(std::unique_ptr<SaleSession> session)
+        : TFrmMain(nullptr, nullptr, std::move(session), ClockOnly())
+    {
+    }
     QStringList messages;
     QList<int> answers;
     int checkouts = 0, discounts = 0, tools = 0;
@@ -60,24 +66,28 @@ protected:
     FrmMainTest() : host(new StoreFixture), previousClock(&ModuleClock())
     {
         SetModuleClock(&clock);
-        SaleSession& s = Session();
-        s.HostObject.reset(host);
+        hostObject.reset(host);
         host->release();
-        s.Syybm = QStringLiteral("1001");
-        s.HostAppHandle = nullptr;
-        s.HostControl = nullptr;
     }
     ~FrmMainTest() override
     {
         SetModuleClock(previousClock);
-        Session().HostObject.reset(nullptr);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A fresh sale context with the host boundary GetFormOne sets.
+    std::unique_ptr<SaleSession> Boundary() const
+    {
+        auto s = std::make_unique<SaleSession>();
+        s->HostObject = hostObject;
+        s->Syybm = QStringLiteral("1001");
+        return s;
     }
 
     // A screen whose start-up has run, shown and laid out.
     RecordingMain* Open()
     {
-        auto* m = new RecordingMain;
+        auto* m = new RecordingMain(Boundary());
         m->show();
         return m;
     }
@@ -91,6 +101,7 @@ protected:
     FixedClock clock;
     StoreFixture* host;
     SystemClock* previousClock;
+    CoorDispRef hostObject; // the host a new screen is given
 };
 
 struct Seen {
@@ -139,12 +150,12 @@ TEST_F(FrmMainTest, StartupStopIsShownAndTheScreenClosesWhenShown)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         auto* fresh = new StoreFixture;
-        Session().HostObject.reset(fresh);
+        hostObject.reset(fresh);
         fresh->release();
         c.arrange(*fresh);
         Seen seen;
         ModalScript script(QStringLiteral("<Enter>"), [&](QWidget* w) { seen = LookAtBox(w); });
-        QPointer<RecordingMain> m = new RecordingMain;
+        QPointer<RecordingMain> m = new RecordingMain(Boundary());
         EXPECT_TRUE(script.done());
         EXPECT_TRUE(seen.shown);
         EXPECT_EQ(seen.heading, QString::fromUtf8(c.heading));
@@ -194,7 +205,7 @@ TEST_F(FrmMainTest, BeginSaleRunsThePickerAndTheSalesInformation)
     ModalScript script(QStringLiteral("<Down><Enter><F1><Enter>2001<Enter><Enter>"));
     m->BeginSaleDocument();
     EXPECT_TRUE(script.done());
-    const SaleSession& s = Session();
+    const SaleSession& s = m->session();
     EXPECT_EQ(s.Xsfs, 1);
     EXPECT_EQ(s.Yyymc, QStringLiteral("李四"));
     EXPECT_EQ(s.Djh, QStringLiteral("0101200406150001"));
@@ -216,7 +227,8 @@ TEST_F(FrmMainTest, CancelledPickerAsksAndLeavesTheModule)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(m->messages, QStringList{QStringLiteral("确定要退出本模块吗？")});
     EXPECT_TRUE(m->Closed());
-    EXPECT_TRUE(Session().Djh.isEmpty());
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(alive->session().Djh.isEmpty());
 }
 
 TEST_F(FrmMainTest, FunctionKeysWithoutAndWithLines)
@@ -239,26 +251,26 @@ TEST_F(FrmMainTest, FunctionKeysWithoutAndWithLines)
     // With a line: F1 goes to checkout, F6 and Esc are refused, F5 asks and
     // on Yes empties the document.
     m->messages.clear();
-    Session().SaleLines.Add().Quantity = 2;
+    m->session().SaleLines.Add().Quantity = 2;
     Key(m, Qt::Key_F1);
     Key(m, Qt::Key_F6);
     Key(m, Qt::Key_Escape);
     m->answers = {2, 1};
     Key(m, Qt::Key_F5);
-    EXPECT_EQ(Session().SaleLines.Count(), 1);
+    EXPECT_EQ(m->session().SaleLines.Count(), 1);
     Key(m, Qt::Key_F5);
     EXPECT_EQ(checkouts, 1);
     EXPECT_EQ(m->messages, (QStringList{QStringLiteral("已经有销售数据不能修改销售参数！"),
                                         QStringLiteral("已经有销售数据不能退出！"),
                                         QStringLiteral("真的要删除全部记录吗？"),
                                         QStringLiteral("真的要删除全部记录吗？")}));
-    EXPECT_TRUE(Session().SaleLines.IsEmpty());
+    EXPECT_TRUE(m->session().SaleLines.IsEmpty());
     EXPECT_EQ(m->label("lbljs")->text(), QStringLiteral("   0"));
     // F10 only with system tools.
-    ASSERT_FALSE(Session().SystemTools.IsEmpty());
+    ASSERT_FALSE(m->session().SystemTools.IsEmpty());
     Key(m, Qt::Key_F10);
     EXPECT_EQ(tools, 1);
-    Session().SystemTools.Clear();
+    m->session().SystemTools.Clear();
     Key(m, Qt::Key_F10);
     EXPECT_EQ(tools, 1);
 
@@ -275,8 +287,8 @@ TEST_F(FrmMainTest, MemberLineShowsTheIdentifiedCard)
     hy->setText(QStringLiteral("earlier"));
     m->RefreshMemberLine();
     EXPECT_EQ(hy->text(), QStringLiteral("earlier")); // no card: unchanged
-    Session().CurrentMemberCard.CardNo = QStringLiteral("8800000001");
-    Session().CurrentMemberCard.Points = 1200.9;
+    m->session().CurrentMemberCard.CardNo = QStringLiteral("8800000001");
+    m->session().CurrentMemberCard.Points = 1200.9;
     m->RefreshMemberLine();
     EXPECT_EQ(hy->text(), QStringLiteral("卡号:8800000001 积分:1200"));
 
@@ -284,7 +296,7 @@ TEST_F(FrmMainTest, MemberLineShowsTheIdentifiedCard)
     ModalScript script(QStringLiteral("<Enter>2001<Enter><Enter>"));
     m->BeginSaleDocument();
     EXPECT_TRUE(script.done());
-    EXPECT_TRUE(Session().CurrentMemberCard.CardNo.isEmpty());
+    EXPECT_TRUE(m->session().CurrentMemberCard.CardNo.isEmpty());
     EXPECT_EQ(hy->text(), QString());
     m->close();
 }

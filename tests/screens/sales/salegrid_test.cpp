@@ -5,6 +5,7 @@
 #include "modalscript.h"
 #include "productstore.h"
 #include "sale/salesession.h"
+#include "sessionfixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,12 +36,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override { passedKeys.append(e->key()); }
 };
 
-class SaleGridTest : public ::testing::Test {
+class SaleGridTest : public qiantai::test::SessionTest {
 protected:
     SaleGridTest()
     {
-        ResetSessionState(Session());
-        SaleSession& s = Session();
+        SaleSession& s = session;
         s.HostObject = CoorDispRef(fake);
         fake->release();
         s.Dwlx = QStringLiteral("11");
@@ -53,18 +53,13 @@ protected:
         store.products["100009"] = {ProductStore::Product("100009", "洗衣机", 999)};
 
         screen.resize(900, 400);
-        grid = new TSaleGrid(&screen);
+        grid = new TSaleGrid(&screen, session);
         grid->setGeometry(0, 0, 900, 400);
         grid->SetColumnWidthsFor(900);
         grid->SetPrompts(&prompts);
         screen.show();
         QApplication::setActiveWindow(&screen);
         grid->ResetRows();
-    }
-    ~SaleGridTest() override
-    {
-        Session().SaleLines.Clear();
-        Session().HostObject = CoorDispRef();
     }
 
     // Keys go where the cashier's would: to the focused widget.
@@ -95,7 +90,7 @@ protected:
     }
     bool editing() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }
     std::pair<int, int> cursor() const { return {grid->CurrentRow(), grid->CurrentCol()}; }
-    const TSaleRecords& lines() const { return Session().SaleLines; }
+    const TSaleRecords& lines() const { return session.SaleLines; }
 
     FakeHost* fake = new FakeHost;
     ProductStore store{*fake};
@@ -439,14 +434,14 @@ TEST_F(SaleGridTest, RemovingLineRowsAfterTheScreenDeletedTheLines)
     ASSERT_EQ(grid->GridRowCount(), 3);
 
     grid->SetBusy(true);
-    Session().SaleLines.Delete(0);
+    session.SaleLines.Delete(0);
     grid->RemoveLineRow(1);
     grid->SetBusy(false);
     EXPECT_EQ(grid->GridRowCount(), 2);
     EXPECT_EQ(grid->CellText(1, 0), "100003");
     EXPECT_EQ(grid->CurrentRow(), 1);
 
-    Session().SaleLines.Delete(0);
+    session.SaleLines.Delete(0);
     grid->RemoveLineRow(1);
     EXPECT_EQ(grid->GridRowCount(), 2);
     EXPECT_FALSE(grid->CurrentRowHasLine());
@@ -468,9 +463,9 @@ TEST_F(SaleGridTest, BusyGridLeavesCellsWithoutTakingThem)
 TEST_F(SaleGridTest, RefreshShowsLinesChangedElsewhere)
 {
     enterLine("100001");
-    Session().SaleLines[0].ManualDiscount = 1.25;
-    Session().SaleLines[0].NetAmount = 9.62;
-    Session().SaleLines[0].TaxAmount = 1.63;
+    session.SaleLines[0].ManualDiscount = 1.25;
+    session.SaleLines[0].NetAmount = 9.62;
+    session.SaleLines[0].TaxAmount = 1.63;
     grid->RefreshLines();
     EXPECT_EQ(grid->CellText(1, 5), "1.25");
     EXPECT_EQ(grid->CellText(1, 6), "11.25");

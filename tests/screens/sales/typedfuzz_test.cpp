@@ -223,7 +223,7 @@ TEST(TypedNumberFuzz, AmountFieldsHoldOnlyTheirCharactersAndTakeOnlySoundAmounts
     SaleSession s;
     test::PrepareCheckoutSession(s);
     s.AmountDue = 100;
-    TfrmFkje entry(nullptr);
+    TfrmFkje entry(nullptr, s);
     entry.Payment = s.PaymentMethods[0];
     entry.Remaining = 100;
     entry.show();
@@ -281,7 +281,7 @@ class FuzzWorld {
 public:
     FuzzWorld()
     {
-        SaleSession& s = Session();
+        SaleSession& s = session;
         test::PrepareCheckoutSession(s);
         s.HostObject = CoorDispRef(host);
         host->release();
@@ -295,12 +295,7 @@ public:
         store.products["100001"] = {test::ProductStore::Product("100001", "空调", 12.50)};
         host->answer(dispid::GetCurrentDate, 0, QStringLiteral("20240615"));
     }
-    ~FuzzWorld()
-    {
-        Session().SaleLines.Clear();
-        Session() = SaleSession();
-    }
-
+    SaleSession session; // goes last: it holds the host
     test::FakeHost* host = new test::FakeHost;
     test::ProductStore store{*host};
     test::FakePrompts prompts;
@@ -332,9 +327,9 @@ void PressEnter(QWidget* w)
     QTest::keyClick(w, Qt::Key_Return);
 }
 
-void ExpectSoundLines(const QString& input)
+void ExpectSoundLines(const SaleSession& s, const QString& input)
 {
-    for (const TSaleRecord& l : Session().SaleLines) {
+    for (const TSaleRecord& l : s.SaleLines) {
         for (double v : {l.Quantity, l.NetAmount, l.TaxAmount, l.ManualDiscount, l.AutoDiscount})
             EXPECT_TRUE(std::isfinite(v)) << input.left(80).toStdString();
         ExpectSound(l.UnitPrice, "UnitPrice", input);
@@ -346,13 +341,13 @@ OpenedField GridCell(FuzzWorld& w, int col, bool withLine)
 {
     auto screen = std::make_shared<QWidget>();
     screen->resize(900, 400);
-    auto* grid = new TSaleGrid(screen.get());
+    auto* grid = new TSaleGrid(screen.get(), w.session);
     grid->setGeometry(0, 0, 900, 400);
     grid->SetColumnWidthsFor(900);
     grid->SetPrompts(&w.prompts);
     screen->show();
     QApplication::setActiveWindow(screen.get());
-    Session().SaleLines.Clear();
+    w.session.SaleLines.Clear();
     grid->ResetRows();
     if (withLine) {
         QTest::keyClicks(grid, QStringLiteral("100001"));
@@ -365,14 +360,14 @@ OpenedField GridCell(FuzzWorld& w, int col, bool withLine)
     if (editor)
         editor->selectAll();
     f.confirm = [grid] { PressEnter(QApplication::focusWidget() ? QApplication::focusWidget() : grid); };
-    f.check = ExpectSoundLines;
+    f.check = [&s = w.session](const QString& in) { ExpectSoundLines(s, in); };
     return f;
 }
 
-OpenedField Discount(DiscountMode mode)
+OpenedField Discount(FuzzWorld& w, DiscountMode mode)
 {
-    Session().SaleLines.Clear();
-    TSaleRecord& line = Session().SaleLines.Add();
+    w.session.SaleLines.Clear();
+    TSaleRecord& line = w.session.SaleLines.Add();
     line.ProductCode = QStringLiteral("100001");
     line.ListPrice = line.UnitPrice = 50;
     line.Quantity = 2;
@@ -380,10 +375,10 @@ OpenedField Discount(DiscountMode mode)
     line.NetAmount = 85.47;
     line.TaxAmount = 14.53;
     DiscountAuthority yes{[](const QString&) { return true; }, [](const QString&) { return true; }};
-    auto d = std::make_shared<TfrmZksz>(nullptr, mode, 1, Session().SaleLines, yes, 2, 0);
+    auto d = std::make_shared<TfrmZksz>(nullptr, mode, 1, w.session.SaleLines, yes, 2, RoundingMode::None);
     d->show();
     OpenedField f{d, d->input()};
-    f.check = ExpectSoundLines;
+    f.check = [&s = w.session](const QString& in) { ExpectSoundLines(s, in); };
     return f;
 }
 
@@ -413,13 +408,14 @@ void ExpectSoundCardRequests(const test::CardScreenKit& kit, const QString& inpu
 // A card screen of payment method `method` whose card number field takes
 // the input; `prepare` sets the front-end's answers.
 template <class Screen>
-OpenedField CardNumberScreen(int method, const std::function<void(test::CardScreenKit&)>& prepare,
+OpenedField CardNumberScreen(FuzzWorld& w, int method,
+                             const std::function<void(test::CardScreenKit&)>& prepare,
                              const std::function<QWidget*(Screen&)>& field)
 {
     auto kit = std::make_shared<test::CardScreenKit>();
     prepare(*kit);
     auto d = std::make_shared<Screen>(nullptr, kit->Context());
-    d->Payment = Session().PaymentMethods[method];
+    d->Payment = w.session.PaymentMethods[method];
     d->Remaining = 100;
     d->show();
     OpenedField f{d, field(*d)};
@@ -430,13 +426,13 @@ OpenedField CardNumberScreen(int method, const std::function<void(test::CardScre
 
 // The bank card screen: Enter on the amount, then a card swiped and
 // confirmed, so that the amount reaches the terminal.
-OpenedField BankCardAmount()
+OpenedField BankCardAmount(FuzzWorld& w)
 {
     auto kit = std::make_shared<test::CardScreenKit>();
     kit->session.AmountDue = 100; // the cap lets the amount through to the swipe
     kit->terminal.result.ok = false;
     auto d = std::make_shared<TFrmXykzf>(nullptr, kit->Context());
-    d->Payment = Session().PaymentMethods[3];
+    d->Payment = w.session.PaymentMethods[3];
     d->Payment.Kind = paykind::BankCard;
     d->Remaining = 100;
     d->show();
@@ -461,13 +457,14 @@ OpenedField BankCardAmount()
 }
 
 // The bank card screen with its amount taken and the terminal approving.
-std::shared_ptr<TFrmXykzf> ApprovingBankCardScreen(const std::shared_ptr<test::CardScreenKit>& kit)
+std::shared_ptr<TFrmXykzf> ApprovingBankCardScreen(FuzzWorld& w,
+                                                   const std::shared_ptr<test::CardScreenKit>& kit)
 {
     kit->session.AmountDue = 100;
     kit->terminal.result.ok = true;
     kit->terminal.result.response = QByteArray("000000").leftJustified(91, ' ');
     auto d = std::make_shared<TFrmXykzf>(nullptr, kit->Context());
-    d->Payment = Session().PaymentMethods[3];
+    d->Payment = w.session.PaymentMethods[3];
     d->Payment.Kind = paykind::BankCard;
     d->Remaining = 100;
     d->show();
@@ -487,10 +484,10 @@ void ExpectRequestsCarryTheAmount(const test::CardScreenKit& kit, const QString&
 }
 
 // The bank card screen's hidden swipe field, confirmed as the reader does.
-OpenedField BankCardSwipeField()
+OpenedField BankCardSwipeField(FuzzWorld& w)
 {
     auto kit = std::make_shared<test::CardScreenKit>();
-    auto d = ApprovingBankCardScreen(kit);
+    auto d = ApprovingBankCardScreen(w, kit);
     OpenedField f{d, d->SwipeField()};
     f.cards = kit;
     f.confirm = [d] {
@@ -507,10 +504,10 @@ OpenedField BankCardSwipeField()
 
 // The hidden confirmation field after a good swipe: what it gets changes
 // nothing of the one request the terminal is sent.
-OpenedField BankCardConfirmField()
+OpenedField BankCardConfirmField(FuzzWorld& w)
 {
     auto kit = std::make_shared<test::CardScreenKit>();
-    auto d = ApprovingBankCardScreen(kit);
+    auto d = ApprovingBankCardScreen(w, kit);
     QTest::keyClicks(d->SwipeField(), BankCardSwipe);
     PressEnter(d->SwipeField());
     OpenedField f{d, d->ConfirmField()};
@@ -575,7 +572,7 @@ OpenedField MemberCardPaymentPassword(FuzzWorld& w)
         return true;
     };
     auto d = std::make_shared<TFrmHykzf>(nullptr, kit->Context(), entry);
-    d->Payment = Session().PaymentMethods[4];
+    d->Payment = w.session.PaymentMethods[4];
     d->Remaining = 100;
     d->show();
     OpenedField f = MemberCardPassword(w, kit, d, d->SwipeField(), d->PasswordField());
@@ -604,8 +601,8 @@ OpenedField CustomerAccountName(FuzzWorld& w)
         args[1] = packetToVariant(test::FakeHost::table({"f_Khbm", "f_Khmc"}, {{"K01", "华联"}}));
         return QVariant(true);
     });
-    auto d = std::make_shared<TFrmKhxf>(nullptr);
-    d->Payment = Session().PaymentMethods[6];
+    auto d = std::make_shared<TFrmKhxf>(nullptr, w.session);
+    d->Payment = w.session.PaymentMethods[6];
     d->Remaining = 100;
     d->RunAmountEntry = [](TfrmFkje& entry) {
         entry.EnteredAmount = entry.Remaining;
@@ -626,9 +623,9 @@ OpenedField CustomerAccountName(FuzzWorld& w)
 
 // A read-only name box of the sales information dialog, the sale's three
 // names set: nothing typed there changes a name the sale keeps.
-OpenedField SalesInfoName(TFlatEdit* (TfrmInputXsxx::*name)() const, bool warehouse)
+OpenedField SalesInfoName(FuzzWorld& w, TFlatEdit* (TfrmInputXsxx::*name)() const, bool warehouse)
 {
-    SaleSession& s = Session();
+    SaleSession& s = w.session;
     s.Gzmc = QStringLiteral("彩电柜");
     s.Yyybm = QStringLiteral("2001");
     s.Yyymc = QStringLiteral("李四");
@@ -640,8 +637,8 @@ OpenedField SalesInfoName(TFlatEdit* (TfrmInputXsxx::*name)() const, bool wareho
     TFlatEdit* field = (d.get()->*name)();
     field->setFocus();
     OpenedField f{d, field};
-    f.check = [d, field, shown = field->text()](const QString& in) {
-        const SaleSession& s = Session();
+    f.check = [d, field, &w, shown = field->text()](const QString& in) {
+        const SaleSession& s = w.session;
         EXPECT_EQ(QStringList({s.Gzmc, s.Yyymc, s.Ckmc}),
                   QStringList({QStringLiteral("彩电柜"), QStringLiteral("李四"), QStringLiteral("中心一库")}))
             << in.left(80).toStdString();
@@ -654,9 +651,9 @@ std::vector<FieldCase> Fields()
 {
     return {
         {"输入付款金额 TfrmFkje", "F1 Enter, picker 1 Enter", "amount", FieldKind::Amount,
-         [](FuzzWorld&) {
-             auto d = std::make_shared<TfrmFkje>(nullptr);
-             d->Payment = Session().PaymentMethods[0];
+         [](FuzzWorld& w) {
+             auto d = std::make_shared<TfrmFkje>(nullptr, w.session);
+             d->Payment = w.session.PaymentMethods[0];
              d->Remaining = 100;
              d->show();
              OpenedField f{d, d->AmountField()};
@@ -672,9 +669,9 @@ std::vector<FieldCase> Fields()
              return f;
          }},
         {"会员卡 TfrmFkje", "F1 Enter, picker 5 Enter, a card swiped", "amount", FieldKind::Amount,
-         [](FuzzWorld&) {
-             auto d = std::make_shared<TfrmFkje>(nullptr);
-             d->Payment = Session().PaymentMethods[4];
+         [](FuzzWorld& w) {
+             auto d = std::make_shared<TfrmFkje>(nullptr, w.session);
+             d->Payment = w.session.PaymentMethods[4];
              d->Remaining = 100;
              d->CardBalanceShown = 50;
              d->show();
@@ -683,22 +680,22 @@ std::vector<FieldCase> Fields()
              return f;
          }},
         {"信用卡 TFrmXykzf", "F1 Enter, picker 4 Enter", "edtJe", FieldKind::Amount,
-         [](FuzzWorld&) { return BankCardAmount(); }},
+         [](FuzzWorld& w) { return BankCardAmount(w); }},
         {"信用卡 TFrmXykzf", "F1 Enter, picker 4 Enter, Enter", "edtKh (swipe)", FieldKind::Code,
-         [](FuzzWorld&) { return BankCardSwipeField(); }},
+         [](FuzzWorld& w) { return BankCardSwipeField(w); }},
         {"信用卡 TFrmXykzf", "F1 Enter, picker 4 Enter, Enter, a card swiped", "edtMm (confirmation)",
-         FieldKind::Text, [](FuzzWorld&) { return BankCardConfirmField(); }},
+         FieldKind::Text, [](FuzzWorld& w) { return BankCardConfirmField(w); }},
         {"会员卡 TFrmHykzf", "F1 Enter, picker 5 Enter", "edtKh", FieldKind::Code,
-         [](FuzzWorld&) {
+         [](FuzzWorld& w) {
              return CardNumberScreen<TFrmHykzf>(
-                 4, [](test::CardScreenKit&) {}, [](TFrmHykzf& d) { return d.SwipeField(); });
+                 w, 4, [](test::CardScreenKit&) {}, [](TFrmHykzf& d) { return d.SwipeField(); });
          }},
         {"会员卡 TFrmHykzf", "F1 Enter, picker 5 Enter, a card swiped", "edtMm (password)", FieldKind::Text,
          [](FuzzWorld& w) { return MemberCardPaymentPassword(w); }},
         {"福利证 TFrmFlzzf", "F1 Enter, picker 6 Enter", "edtQh", FieldKind::Code,
-         [](FuzzWorld&) {
+         [](FuzzWorld& w) {
              return CardNumberScreen<TFrmFlzzf>(
-                 5,
+                 w, 5,
                  [](test::CardScreenKit& kit) {
                      kit.queryAnswers = {test::Certificate(QStringLiteral("7700000001"), 50)};
                      kit.payAnswers = {test::Answer({})};
@@ -706,25 +703,25 @@ std::vector<FieldCase> Fields()
                  [](TFrmFlzzf& d) { return d.NumberField(); });
          }},
         {"使用会员卡 TfrmUseHyk", "F10, 1 Enter", "edtKh", FieldKind::Code,
-         [](FuzzWorld&) {
+         [](FuzzWorld& w) {
              auto kit = std::make_shared<test::CardScreenKit>();
              kit->queryAnswers = {test::MemberCard(500, QStringLiteral("8800000001"))};
-             auto d = std::make_shared<TfrmUseHyk>(nullptr, Session(), kit->cards);
+             auto d = std::make_shared<TfrmUseHyk>(nullptr, w.session, kit->cards);
              d->show();
              OpenedField f{d, d->cardEdit()};
              f.cards = kit;
-             f.check = [kit](const QString& in) {
+             f.check = [kit, &w](const QString& in) {
                  ExpectSoundCardRequests(*kit, in);
-                 EXPECT_TRUE(std::isfinite(Session().CurrentMemberCard.Balance)) << in.left(80).toStdString();
+                 EXPECT_TRUE(std::isfinite(w.session.CurrentMemberCard.Balance)) << in.left(80).toStdString();
              };
              return f;
          }},
         {"使用会员卡 TfrmUseHyk", "F10, 1 Enter, a card swiped", "edtMm (password)", FieldKind::Text,
          [](FuzzWorld& w) { return MemberCardIdentificationPassword(w); }},
         {"客户消费 TFrmKhxf", "F1 Enter, picker 7 Enter", "customer code", FieldKind::Code,
-         [](FuzzWorld&) {
-             auto d = std::make_shared<TFrmKhxf>(nullptr);
-             d->Payment = Session().PaymentMethods[6];
+         [](FuzzWorld& w) {
+             auto d = std::make_shared<TFrmKhxf>(nullptr, w.session);
+             d->Payment = w.session.PaymentMethods[6];
              d->Remaining = 100;
              d->show();
              OpenedField f{d, d->CodeField()};
@@ -741,13 +738,13 @@ std::vector<FieldCase> Fields()
         {"金额 TSaleGrid", "a line, then Right to its amount", "amount editor", FieldKind::Amount,
          [](FuzzWorld& w) { return GridCell(w, gridcol::Amount, true); }},
         {"单行手工折扣率设置 TfrmZksz", "F3, the first mode, Enter", "input", FieldKind::Amount,
-         [](FuzzWorld&) { return Discount(DiscountMode::LineRate); }},
+         [](FuzzWorld& w) { return Discount(w, DiscountMode::LineRate); }},
         {"单行手工金额折扣设置 TfrmZksz", "F3, the third mode, Enter", "input", FieldKind::Amount,
-         [](FuzzWorld&) { return Discount(DiscountMode::LineAmount); }},
+         [](FuzzWorld& w) { return Discount(w, DiscountMode::LineAmount); }},
         {"整单手工折扣率设置 TfrmZksz", "F3, the second mode, Enter", "input", FieldKind::Amount,
-         [](FuzzWorld&) { return Discount(DiscountMode::WholeRate); }},
+         [](FuzzWorld& w) { return Discount(w, DiscountMode::WholeRate); }},
         {"整单手工金额折扣设置 TfrmZksz", "F3, the fourth mode, Enter", "input", FieldKind::Amount,
-         [](FuzzWorld&) { return Discount(DiscountMode::WholeAmount); }},
+         [](FuzzWorld& w) { return Discount(w, DiscountMode::WholeAmount); }},
         {"授权 TFrmGrant", "a discount below the lowest price", "supervisor code", FieldKind::Code,
          [](FuzzWorld& w) {
              auto d = std::make_shared<TFrmGrant>(nullptr, w.host, QStringLiteral("9913"));
@@ -764,15 +761,15 @@ std::vector<FieldCase> Fields()
              return f;
          }},
         {"销售信息 TfrmInputXsxx", "F6", "counter group code", FieldKind::Code,
-         [](FuzzWorld&) {
-             auto d = std::make_shared<TfrmInputXsxx>(nullptr, Session());
+         [](FuzzWorld& w) {
+             auto d = std::make_shared<TfrmInputXsxx>(nullptr, w.session);
              d->show();
              OpenedField f{d, d->counterCode()};
              return f;
          }},
         {"销售信息 TfrmInputXsxx", "F6, Enter twice", "salesperson code", FieldKind::Code,
-         [](FuzzWorld&) {
-             auto d = std::make_shared<TfrmInputXsxx>(nullptr, Session());
+         [](FuzzWorld& w) {
+             auto d = std::make_shared<TfrmInputXsxx>(nullptr, w.session);
              d->show();
              d->salespersonCode()->setFocus();
              OpenedField f{d, d->salespersonCode()};
@@ -780,8 +777,8 @@ std::vector<FieldCase> Fields()
          }},
         {"销售信息 TfrmInputXsxx", "F6 with sales method 3, Enter to the warehouse", "warehouse code",
          FieldKind::Code,
-         [](FuzzWorld&) {
-             auto d = std::make_shared<TfrmInputXsxx>(nullptr, Session());
+         [](FuzzWorld& w) {
+             auto d = std::make_shared<TfrmInputXsxx>(nullptr, w.session);
              d->setWarehouseEnabled(true);
              d->show();
              d->warehouseCode()->setFocus();
@@ -789,13 +786,13 @@ std::vector<FieldCase> Fields()
              return f;
          }},
         {"销售信息 TfrmInputXsxx", "F6, a counter group found", "counter group name", FieldKind::Name,
-         [](FuzzWorld&) { return SalesInfoName(&TfrmInputXsxx::counterName, false); }},
+         [](FuzzWorld& w) { return SalesInfoName(w, &TfrmInputXsxx::counterName, false); }},
         {"销售信息 TfrmInputXsxx", "F6, a salesperson found", "salesperson name", FieldKind::Name,
-         [](FuzzWorld&) { return SalesInfoName(&TfrmInputXsxx::salespersonName, false); }},
+         [](FuzzWorld& w) { return SalesInfoName(w, &TfrmInputXsxx::salespersonName, false); }},
         {"销售信息 TfrmInputXsxx", "F6 with sales method 3, a warehouse found", "warehouse name",
-         FieldKind::Name, [](FuzzWorld&) { return SalesInfoName(&TfrmInputXsxx::warehouseName, true); }},
+         FieldKind::Name, [](FuzzWorld& w) { return SalesInfoName(w, &TfrmInputXsxx::warehouseName, true); }},
         {"统收 TfrmInputQuery", "F1 Enter, Esc, F8", "document numbers", FieldKind::Code,
-         [](FuzzWorld&) {
+         [](FuzzWorld& w) {
              auto d = std::make_shared<TfrmInputQuery>(QStringLiteral("输入"),
                                                        QStringLiteral("请输入统收销售单号:"), QString(),
                                                        QChar(), InputDialogColors(), nullptr);
@@ -803,16 +800,16 @@ std::vector<FieldCase> Fields()
              QLineEdit* edit = d->edit();
              OpenedField f{d, edit};
              // Enter closes the box; the settlement screen takes its text.
-             f.confirm = [edit] {
+             f.confirm = [edit, &w] {
                  const QString typed = edit->text();
                  PressEnter(edit);
-                 HostService host(Session().HostObject.get());
+                 HostService host(w.session.HostObject.get());
                  QString error;
-                 CollectTypedDocuments(Session(), host, false, typed, error);
+                 CollectTypedDocuments(w.session, host, false, typed, error);
              };
-             f.check = [](const QString& in) {
-                 ExpectSound(Session().AmountDue, "AmountDue", in);
-                 ExpectSound(Session().UnifiedTotal, "UnifiedTotal", in);
+             f.check = [&w](const QString& in) {
+                 ExpectSound(w.session.AmountDue, "AmountDue", in);
+                 ExpectSound(w.session.UnifiedTotal, "UnifiedTotal", in);
              };
              return f;
          }},
