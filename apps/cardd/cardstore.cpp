@@ -1,5 +1,8 @@
 #include "cardstore.h"
 
+#include "cardclock.h"
+#include "logtext.h"
+
 #include "base/logcategories.h"
 
 #include <QDate>
@@ -108,8 +111,12 @@ private:
 
 QString Now()
 {
-    return QDateTime::currentDateTime().toString(Qt::ISODate);
+    return CardClockNow().toString(Qt::ISODate);
 }
+
+// How long a payment id closed without a charge is kept: far longer than a
+// charge on its way can take.
+constexpr qint64 ClosedIdSeconds = 3600;
 
 QString Yuan(qint64 fen)
 {
@@ -179,11 +186,6 @@ const QString Charged = QStringLiteral("done");
 const QString GivenBack = QStringLiteral("reversed");
 const QString Closed = QStringLiteral("void");
 
-QString UtcNow()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-}
-
 QString PaymentKey(const QString& paymentId)
 {
     return QStringLiteral("pay:") + paymentId;
@@ -231,20 +233,22 @@ struct JournalRow {
     QString cardNo;
     QString documentNo;
     qint64 amountFen = 0;
+    QString till; // who charged (or closed the id); empty on rows older than the column
 };
 
 bool ReadJournal(Connection& c, const QString& key, JournalRow* row, QString* error)
 {
     QSqlQuery q(c.db());
     if (!Exec(q,
-              QStringLiteral("SELECT id, state, card_type, card_no, document_no, amount_fen FROM card_journal"
-                             " WHERE request_key = ?"),
+              QStringLiteral("SELECT id, state, card_type, card_no, document_no, amount_fen, till FROM"
+                             " card_journal WHERE request_key = ?"),
               {key}, error))
         return false;
     *row = JournalRow();
     if (q.next())
         *row = {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                q.value(3).toString(),   q.value(4).toString(), q.value(5).toLongLong()};
+                q.value(3).toString(),   q.value(4).toString(), q.value(5).toLongLong(),
+                q.value(6).toString()};
     return true;
 }
 
@@ -327,6 +331,9 @@ private:
 // A payment id met again: its first charge stands, for that charge only.
 ChargeAnswer Repeat(const JournalRow& row, const QString& type, const Charge& charge)
 {
+    // Another till's id tells this one nothing of that payment.
+    if (row.till != charge.till)
+        return Refusal<ChargeAnswer>(QStringLiteral("支付编号已用于另一笔支付"));
     if (row.state == Closed)
         return Refusal<ChargeAnswer>(QStringLiteral("该笔支付已作废,请重新支付"));
     if (row.state == GivenBack)
@@ -394,6 +401,54 @@ Result<> CommitOrRollBack(Connection& c, bool done, const QString& error)
     const QString message = done ? c.db().lastError().text() : error;
     c.rollback();
     return Failure{message};
+}
+
+QString NoSuchPayment()
+{
+    return QStringLiteral("没有这笔支付");
+}
+
+// Gives the charge of `paymentId` back (balance or certificate), once.
+// `till`: only for the till that charged; null: for the store itself.
+ChargeAnswer GiveBack(const StoreLocation& location, const QString& paymentId, const QString* till)
+{
+    PaymentTransaction t(location, paymentId);
+    if (!t.ok())
+        return t.failed();
+    const JournalRow& row = t.row;
+    if (row.id == 0 || row.state == Closed || (till && row.till != *till))
+        return t.refuse(NoSuchPayment());
+    if (row.state == GivenBack) {
+        t.c.rollback();
+        return Replayed(row.id);
+    }
+    QSqlQuery q(t.c.db());
+    const bool member = row.cardType == QLatin1String("0");
+    const bool done =
+        member
+            ? Exec(q,
+                   QStringLiteral("UPDATE member_card SET balance_fen = balance_fen + ? WHERE card_no = ?"),
+                   {row.amountFen, row.cardNo}, &t.error)
+            : Exec(q,
+                   QStringLiteral(
+                       "UPDATE welfare_certificate SET state = 'unused', used_document_no = NULL,"
+                       " used_unit_code = NULL, used_at = NULL WHERE certificate_no = ? AND state = 'used'"
+                       " AND used_document_no = ?"),
+                   {row.cardNo, row.documentNo}, &t.error);
+    if (!done)
+        return t.fail(t.error);
+    if (q.numRowsAffected() != 1)
+        return t.refuse(QStringLiteral("这笔支付的卡或券已变更,不能撤销"));
+    if (!SetJournalState(t.c, row.id, GivenBack, &t.error))
+        return t.fail(t.error);
+    if (!t.c.commit())
+        return t.fail(t.c.db().lastError().text());
+    qCInfo(lcCardServer).noquote() << "journal" << row.id << "given back for"
+                                   << (till ? LogText(*till) : QStringLiteral("the store"));
+    ChargeAnswer a;
+    a.outcome = Outcome::Done;
+    a.journalId = row.id;
+    return a;
 }
 
 } // namespace
@@ -592,9 +647,8 @@ MemberAnswer CardStore::queryMember(const QString& cardNo, const std::string& pa
     QSqlQuery q(c.db());
     QString error;
     if (!Exec(q,
-              QStringLiteral(
-                  "SELECT member_account, password_hash, balance_fen, points, status, locked_until FROM"
-                  " member_card WHERE card_no = ?"),
+              QStringLiteral("SELECT member_account, password_hash, balance_fen, points, status FROM"
+                             " member_card WHERE card_no = ?"),
               {cardNo}, &error))
         return FailedAnswer<MemberAnswer>(error);
     if (!q.next()) {
@@ -609,43 +663,38 @@ MemberAnswer CardStore::queryMember(const QString& cardNo, const std::string& pa
     a.card.balanceFen = q.value(2).toLongLong();
     a.card.points = q.value(3).toLongLong();
     a.card.status = q.value(4).toString();
-    const QString lockedUntil = q.value(5).toString();
     q.finish();
     // The card's state first: a card that may not pay takes no guesses.
     if (a.card.status != QLatin1String("active"))
         return Refusal<MemberAnswer>(StatusRefusal(a.card.status));
-    if (!lockedUntil.isEmpty() && lockedUntil > UtcNow())
-        return Refusal<MemberAnswer>(QStringLiteral("会员卡密码错误次数过多,已锁定,请稍后再试"));
-    if (!VerifyPassword(hash, password)) {
-        // Counted in the database: a lock holds across connections, tills
-        // and restarts.
-        if (!Exec(q,
-                  QStringLiteral(
-                      "UPDATE member_card SET failed_attempts = failed_attempts + 1 WHERE card_no = ?"),
-                  {cardNo}, &error) ||
-            !Exec(q, QStringLiteral("SELECT failed_attempts FROM member_card WHERE card_no = ?"), {cardNo},
-                  &error) ||
-            !q.next())
-            return FailedAnswer<MemberAnswer>(error);
-        const qint64 failures = q.value(0).toLongLong();
-        q.finish();
-        if (failures >= qMax(1, policy.attempts)) {
-            const QString until = QDateTime::currentDateTimeUtc()
-                                      .addSecs(qint64(qMax(0, policy.minutes)) * 60)
-                                      .toString(Qt::ISODate);
-            if (!Exec(q,
-                      QStringLiteral(
-                          "UPDATE member_card SET failed_attempts = 0, locked_until = ? WHERE card_no = ?"),
-                      {until, cardNo}, &error))
-                return FailedAnswer<MemberAnswer>(error);
-        }
-        return Refusal<MemberAnswer>(CardOrPasswordRefusal());
-    }
+    // A guess is counted before it is checked, in the statement that tests
+    // the lock: guesses at once can never check more than the policy allows.
+    const int attempts = qMax(1, policy.attempts);
+    const QString now = Now();
     if (!Exec(
             q,
-            QStringLiteral("UPDATE member_card SET failed_attempts = 0, locked_until = NULL WHERE card_no = ?"
-                           " AND (failed_attempts <> 0 OR locked_until IS NOT NULL)"),
-            {cardNo}, &error))
+            QStringLiteral("UPDATE member_card SET failed_attempts = failed_attempts + 1, locked_until = NULL"
+                           " WHERE card_no = ? AND status = 'active' AND failed_attempts < ? AND"
+                           " (locked_until IS NULL OR locked_until <= ?)"),
+            {cardNo, attempts, now}, &error))
+        return FailedAnswer<MemberAnswer>(error);
+    if (q.numRowsAffected() != 1)
+        return Refusal<MemberAnswer>(QStringLiteral("会员卡密码错误次数过多,已锁定,请稍后再试"));
+    if (!VerifyPassword(hash, password)) {
+        // The last guess allowed locks the card; the count starts again
+        // once the lock is over.
+        const QString until =
+            CardClockNow().addSecs(qint64(qMax(0, policy.minutes)) * 60).toString(Qt::ISODate);
+        if (!Exec(q,
+                  QStringLiteral(
+                      "UPDATE member_card SET failed_attempts = 0, locked_until = ? WHERE card_no = ?"
+                      " AND failed_attempts >= ?"),
+                  {until, cardNo, attempts}, &error))
+            return FailedAnswer<MemberAnswer>(error);
+        return Refusal<MemberAnswer>(CardOrPasswordRefusal());
+    }
+    if (!Exec(q, QStringLiteral("UPDATE member_card SET failed_attempts = 0 WHERE card_no = ?"), {cardNo},
+              &error))
         return FailedAnswer<MemberAnswer>(error);
     a.outcome = Outcome::Done;
     return a;
@@ -753,7 +802,7 @@ ChargeAnswer CardStore::chargeCertificate(const Charge& charge)
         });
 }
 
-StatusAnswer CardStore::paymentStatus(const QString& paymentId, bool close)
+StatusAnswer CardStore::paymentStatus(const QString& paymentId, const QString& till, bool close)
 {
     if (paymentId.isEmpty())
         return Refusal<StatusAnswer>(QStringLiteral("缺少支付编号"));
@@ -770,6 +819,11 @@ StatusAnswer CardStore::paymentStatus(const QString& paymentId, bool close)
             c.rollback();
             return FailedAnswer<StatusAnswer>(error);
         }
+        // Only the till that charged learns of the charge.
+        if (row.id != 0 && row.till != till) {
+            c.rollback();
+            return Refusal<StatusAnswer>(NoSuchPayment());
+        }
         StatusAnswer a;
         a.outcome = Outcome::Done;
         if (row.id != 0 || !close) {
@@ -783,13 +837,16 @@ StatusAnswer CardStore::paymentStatus(const QString& paymentId, bool close)
             return a;
         }
         // Never charged: close the id, so that a charge still on its way
-        // cannot commit after the till was told it was not made.
+        // cannot commit after the till was told it was not made. A closed id
+        // is kept only as long as such a charge could take; older ones go.
         QSqlQuery q(c.db());
-        if (Exec(q,
-                 QStringLiteral(
-                     "INSERT INTO card_journal (request_key, card_type, card_no, document_no,"
-                     " unit_code, amount_fen, created_at, state) VALUES (?, '', '', '', '', 0, ?, ?)"),
-                 {key, Now(), Closed}, &error) &&
+        if (Exec(q, QStringLiteral("DELETE FROM card_journal WHERE state = ? AND created_at < ?"),
+                 {Closed, CardClockNow().addSecs(-ClosedIdSeconds).toString(Qt::ISODate)}, &error) &&
+            Exec(q,
+                 QStringLiteral("INSERT INTO card_journal (request_key, card_type, card_no, document_no,"
+                                " unit_code, amount_fen, created_at, state, till) VALUES (?, '', '', '', '', "
+                                "0, ?, ?, ?)"),
+                 {key, Now(), Closed, till}, &error) &&
             c.commit())
             return a;
         c.rollback();
@@ -802,48 +859,32 @@ ChargeAnswer CardStore::reverseCharge(const QString& paymentId, const QString& t
 {
     if (paymentId.isEmpty())
         return Refusal<ChargeAnswer>(QStringLiteral("缺少支付编号"));
-    PaymentTransaction t(location_, paymentId);
-    if (!t.ok())
-        return t.failed();
-    Connection& c = t.c;
-    const JournalRow& row = t.row;
-    QString& error = t.error;
-    auto fail = [&t](const QString& text) { return t.fail(text); };
-    auto refuse = [&t](const QString& text) { return t.refuse(text); };
-    if (row.id == 0 || row.state == Closed)
-        return refuse(QStringLiteral("没有这笔支付"));
-    if (row.state == GivenBack) {
-        c.rollback();
-        return Replayed(row.id);
-    }
-    QSqlQuery q(c.db());
-    if (row.cardType == QLatin1String("0")) {
-        if (!Exec(q, QStringLiteral("UPDATE member_card SET balance_fen = balance_fen + ? WHERE card_no = ?"),
-                  {row.amountFen, row.cardNo}, &error))
-            return fail(error);
-    } else {
-        if (!Exec(q,
-                  QStringLiteral(
-                      "UPDATE welfare_certificate SET state = 'unused', used_document_no = NULL,"
-                      " used_unit_code = NULL, used_at = NULL WHERE certificate_no = ? AND state = 'used'"
-                      " AND used_document_no = ?"),
-                  {row.cardNo, row.documentNo}, &error))
-            return fail(error);
-    }
-    if (q.numRowsAffected() != 1)
-        return refuse(QStringLiteral("这笔支付的卡或券已变更,不能撤销"));
-    if (!SetJournalState(c, row.id, GivenBack, &error))
-        return fail(error);
-    qCInfo(lcCardServer).noquote() << "journal" << row.id << "given back for" << till;
-    if (!c.commit())
-        return fail(c.db().lastError().text());
-    ChargeAnswer a;
-    a.outcome = Outcome::Done;
-    a.journalId = row.id;
-    return a;
+    return GiveBack(location_, paymentId, &till);
 }
 
-Result<QList<JournalRecord>> CardStore::journalForDay(const QString& day)
+ChargeAnswer CardStore::reverseJournal(qint64 journalId, const QString& who)
+{
+    QString key;
+    {
+        Connection c(location_);
+        if (!c.ok())
+            return FailedAnswer<ChargeAnswer>(c.error());
+        QSqlQuery q(c.db());
+        QString error;
+        if (!Exec(q, QStringLiteral("SELECT request_key FROM card_journal WHERE id = ?"), {journalId},
+                  &error))
+            return FailedAnswer<ChargeAnswer>(error);
+        if (!q.next())
+            return Refusal<ChargeAnswer>(NoSuchPayment());
+        key = q.value(0).toString();
+    }
+    if (!key.startsWith(PaymentKey(QString())))
+        return Refusal<ChargeAnswer>(NoSuchPayment());
+    qCInfo(lcCardServer).noquote() << "journal" << journalId << "to be given back by" << LogText(who);
+    return GiveBack(location_, key.mid(PaymentKey(QString()).size()), nullptr);
+}
+
+Result<QList<JournalRecord>> CardStore::journalForDay(const QString& day, const JournalPage& page)
 {
     const QDate date = QDate::fromString(day, QStringLiteral("yyyyMMdd"));
     if (!date.isValid())
@@ -852,12 +893,19 @@ Result<QList<JournalRecord>> CardStore::journalForDay(const QString& day)
     if (!c.ok())
         return Failure{c.error()};
     QSqlQuery q(c.db());
+    q.setForwardOnly(true);
     QString error;
-    if (!Exec(q,
-              QStringLiteral("SELECT id, card_type, card_no, document_no, unit_code, cashier_code, till,"
-                             " amount_fen, state, created_at FROM card_journal WHERE created_at >= ? AND"
-                             " created_at < ? AND state <> ? ORDER BY id"),
-              {date.toString(Qt::ISODate), date.addDays(1).toString(Qt::ISODate), Closed}, &error))
+    QString sql = QStringLiteral("SELECT id, card_type, card_no, document_no, unit_code, cashier_code, till,"
+                                 " amount_fen, state, created_at FROM card_journal WHERE created_at >= ? AND"
+                                 " created_at < ? AND state <> ? AND id > ?");
+    QVariantList values = {date.toString(Qt::ISODate), date.addDays(1).toString(Qt::ISODate), Closed,
+                           page.afterId};
+    if (!page.till.isNull()) {
+        sql += QStringLiteral(" AND till = ?");
+        values.append(page.till);
+    }
+    sql += QStringLiteral(" ORDER BY id LIMIT %1").arg(qMax(1, page.limit));
+    if (!Exec(q, sql, values, &error))
         return Failure{error};
     QList<JournalRecord> rows;
     while (q.next())

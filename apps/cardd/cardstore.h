@@ -112,6 +112,13 @@ struct JournalRecord {
     QString createdAt; // local time, ISO 8601
 };
 
+// Which rows of a day's journal, and how many at most.
+struct JournalPage {
+    QString till;       // null: every till's
+    qint64 afterId = 0; // rows after this journal id
+    int limit = 2000;
+};
+
 class CardStore {
 public:
     explicit CardStore(StoreLocation location);
@@ -139,20 +146,25 @@ public:
     ChargeAnswer chargeMember(const Charge& charge);
     // Uses a certificate up; never twice.
     ChargeAnswer chargeCertificate(const Charge& charge);
-    // The outcome of a payment id. `close`: an id never charged is closed
-    // for good, so that no charge under it can commit afterwards.
-    StatusAnswer paymentStatus(const QString& paymentId, bool close = true);
-    // Gives a charge back (balance or certificate); a repeat is done once.
+    // The outcome of a payment id of `till`; another till's id is refused
+    // as unknown. `close`: an id never charged is closed, so that no charge
+    // under it can commit afterwards (closed ids are kept for an hour).
+    StatusAnswer paymentStatus(const QString& paymentId, const QString& till, bool close = true);
+    // Gives a charge of `till` back (balance or certificate); a repeat is
+    // done once; another till's charge is refused as unknown.
     ChargeAnswer reverseCharge(const QString& paymentId, const QString& till);
+    // The store's own reversal of journal row `journalId`, whoever charged;
+    // `who` goes to the log.
+    ChargeAnswer reverseJournal(qint64 journalId, const QString& who);
 
     // Cost of the hash that an unknown card's password is checked against,
     // the same as the cards' own.
     void setPasswordCost(HashCost cost) { passwordCost_ = cost; }
 
     // The charges journalled on `day` (YYYYMMDD, local time) in journal
-    // order, given back or not; payment ids closed without a charge are not
-    // charges.
-    Result<QList<JournalRecord>> journalForDay(const QString& day);
+    // order, given back or not, one page of them; payment ids closed
+    // without a charge are not charges.
+    Result<QList<JournalRecord>> journalForDay(const QString& day, const JournalPage& page = JournalPage());
 
     // For inspection: balance and journal rows.
     Result<MemberCard> readMember(const QString& cardNo);

@@ -15,6 +15,8 @@ using qiantai::Result;
 
 namespace {
 
+const QString Till = QStringLiteral("till-01");
+
 class Store : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,6 +44,7 @@ protected:
         c.cashierCode = QStringLiteral("0012");
         c.cashierName = QStringLiteral("cashier");
         c.paymentId = paymentId.isEmpty() ? QStringLiteral("auto-%1").arg(++next) : paymentId;
+        c.till = Till;
         return c;
     }
     static Charge MemberOf(const QString& cardNo, const QString& account, qint64 fen)
@@ -175,12 +178,12 @@ TEST_F(Store, StatusClosesAnUnknownIdAndReversalGivesBackOnce)
                       Certificate(QStringLiteral("D1"), QStringLiteral("7700000001"), QStringLiteral("c1")))
                   .outcome,
               Outcome::Done);
-    StatusAnswer s = store_->paymentStatus(QStringLiteral("m1"));
+    StatusAnswer s = store_->paymentStatus(QStringLiteral("m1"), Till);
     EXPECT_EQ(s.state, PaymentState::Done);
     EXPECT_EQ(s.amountFen, 5000);
     // Looking without closing leaves an unknown id open.
-    EXPECT_FALSE(store_->paymentStatus(QStringLiteral("late"), false).known);
-    s = store_->paymentStatus(QStringLiteral("late"));
+    EXPECT_FALSE(store_->paymentStatus(QStringLiteral("late"), Till, false).known);
+    s = store_->paymentStatus(QStringLiteral("late"), Till);
     EXPECT_EQ(s.outcome, Outcome::Done);
     EXPECT_EQ(s.state, PaymentState::None);
     EXPECT_EQ(store_->chargeMember(Member(QStringLiteral("D1"), 5000, QStringLiteral("late"))).outcome,
@@ -188,11 +191,11 @@ TEST_F(Store, StatusClosesAnUnknownIdAndReversalGivesBackOnce)
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_EQ(store_->reverseCharge(QStringLiteral("m1"), QStringLiteral("till")).outcome, Outcome::Done);
-        EXPECT_EQ(store_->reverseCharge(QStringLiteral("c1"), QStringLiteral("till")).outcome, Outcome::Done);
+        EXPECT_EQ(store_->reverseCharge(QStringLiteral("m1"), Till).outcome, Outcome::Done);
+        EXPECT_EQ(store_->reverseCharge(QStringLiteral("c1"), Till).outcome, Outcome::Done);
     }
     EXPECT_EQ(balance(), 50000);
-    EXPECT_EQ(store_->paymentStatus(QStringLiteral("m1")).state, PaymentState::Reversed);
+    EXPECT_EQ(store_->paymentStatus(QStringLiteral("m1"), Till).state, PaymentState::Reversed);
     EXPECT_EQ(store_->queryCertificate(QStringLiteral("7700000001")).outcome, Outcome::Done);
     // A reversed payment id charges no more.
     EXPECT_EQ(store_->chargeMember(Member(QStringLiteral("D1"), 5000, QStringLiteral("m1"))).outcome,
