@@ -40,14 +40,17 @@ public:
         }
         output_ += QString::fromLocal8Bit(process_.readAll());
     }
-    ~CardServerProcess()
+    ~CardServerProcess() { stop(); }
+    // Stops it (SIGTERM); everything it printed.
+    QString stop()
     {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(30000))
-            process_.kill();
-        process_.waitForFinished(5000);
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(30000))
+                process_.kill();
+            process_.waitForFinished(5000);
+        }
+        return output();
     }
     CardServerProcess(const CardServerProcess&) = delete;
     CardServerProcess& operator=(const CardServerProcess&) = delete;

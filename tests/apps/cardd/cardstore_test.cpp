@@ -1,3 +1,4 @@
+#include "cardclock.h"
 #include "cardstore.h"
 
 #include <QSqlDatabase>
@@ -305,4 +306,43 @@ TEST(ParseStoreLocation, FileOrPostgresUrl)
     const Result<StoreLocation> empty = ParseStoreLocation(QString());
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.error(), QStringLiteral("no database given"));
+}
+
+// The store's clock, set by the test while it lives.
+class SetClock {
+public:
+    explicit SetClock(QDateTime at) : at_(std::move(at))
+    {
+        SetCardClock([this] { return at_; });
+    }
+    ~SetClock() { SetCardClock({}); }
+    void advance(qint64 seconds) { at_ = at_.addSecs(seconds); }
+
+private:
+    QDateTime at_;
+};
+
+TEST_F(Store, ALockedCardUnlocksAfterItsTimeAndClosedIdsGoAfterAnHour)
+{
+    SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    const QString card = QStringLiteral("8800000001");
+    const LockPolicy policy{3, 15};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(store_->queryMember(card, "wrong", policy).message, CardOrPasswordRefusal());
+    const struct {
+        qint64 advance; // seconds, before the right password
+        Outcome outcome;
+    } steps[] = {{0, Outcome::Refused}, {14 * 60, Outcome::Refused}, {61, Outcome::Done}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.advance);
+        clock.advance(s.advance);
+        EXPECT_EQ(store_->queryMember(card, "123456", policy).outcome, s.outcome);
+    }
+
+    ASSERT_EQ(store_->paymentStatus(QStringLiteral("first"), Till).outcome, Outcome::Done);
+    clock.advance(3601);
+    ASSERT_EQ(store_->paymentStatus(QStringLiteral("second"), Till).outcome, Outcome::Done);
+    // The first closed id is gone, the second kept.
+    EXPECT_FALSE(store_->paymentStatus(QStringLiteral("first"), Till, false).known);
+    EXPECT_TRUE(store_->paymentStatus(QStringLiteral("second"), Till, false).known);
 }
