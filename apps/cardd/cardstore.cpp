@@ -595,6 +595,64 @@ Result<> CardStore::putCertificate(const Certificate& certificate)
     return CommitOrRollBack(c, done, error);
 }
 
+Result<> CardStore::insertCards(const QList<MemberCard>& cards, const QList<std::string>& passwords,
+                                const QList<Certificate>& certificates, HashCost cost, int* failedRow)
+{
+    QStringList hashes;
+    for (const std::string& password : passwords) {
+        hashes << QString::fromStdString(HashPassword(password, cost));
+        if (hashes.last().isEmpty())
+            return Failure{QStringLiteral("password hashing failed")};
+    }
+    Connection c(location_);
+    if (!c.ok())
+        return Failure{c.error()};
+    if (!c.begin())
+        return Failure{c.db().lastError().text()};
+    QSqlQuery q(c.db());
+    QString error;
+    const QString exists = QStringLiteral("%1 is already in the database");
+    for (int i = 0; i < cards.size(); ++i) {
+        const MemberCard& card = cards[i];
+        *failedRow = i;
+        const bool known =
+            Exec(q, QStringLiteral("SELECT 1 FROM member_card WHERE card_no = ?"), {card.cardNo}, &error) &&
+            q.next();
+        if (known)
+            error = exists.arg(card.cardNo);
+        if (known || !error.isEmpty() ||
+            !Exec(
+                q,
+                QStringLiteral("INSERT INTO member_card (card_no, member_account, password_hash, balance_fen,"
+                               " points, status) VALUES (?, ?, ?, ?, ?, ?)"),
+                {card.cardNo, card.memberAccount, hashes.value(i), card.balanceFen, card.points, card.status},
+                &error))
+            return CommitOrRollBack(c, false, error);
+    }
+    for (int i = 0; i < certificates.size(); ++i) {
+        const Certificate& certificate = certificates[i];
+        *failedRow = i;
+        const bool known =
+            Exec(q, QStringLiteral("SELECT 1 FROM welfare_certificate WHERE certificate_no = ?"),
+                 {certificate.certificateNo}, &error) &&
+            q.next();
+        if (known)
+            error = exists.arg(certificate.certificateNo);
+        if (known || !error.isEmpty() ||
+            !Exec(q,
+                  QStringLiteral(
+                      "INSERT INTO welfare_certificate (certificate_no, face_value_fen, deduction_fen,"
+                      " state) VALUES (?, ?, ?, ?)"),
+                  {certificate.certificateNo, certificate.faceValueFen, certificate.deductionFen,
+                   certificate.state},
+                  &error))
+            return CommitOrRollBack(c, false, error);
+    }
+    *failedRow = -1;
+    q.finish();
+    return CommitOrRollBack(c, true, QString());
+}
+
 Result<> CardStore::putDemoData(HashCost cost)
 {
     const struct {

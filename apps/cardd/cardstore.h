@@ -133,6 +133,11 @@ public:
 
     Result<> putMemberCard(const MemberCard& card, const std::string& password, HashCost cost);
     Result<> putCertificate(const Certificate& certificate);
+    // New cards and certificates (password hashes made here), all in one
+    // transaction or none; a number already in the database fails, with
+    // its row's position in *failedRow.
+    Result<> insertCards(const QList<MemberCard>& cards, const QList<std::string>& passwords,
+                         const QList<Certificate>& certificates, HashCost cost, int* failedRow);
     // The demo cards and certificates, reset to their first state.
     Result<> putDemoData(HashCost cost);
 

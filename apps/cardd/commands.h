@@ -10,5 +10,7 @@ namespace qiantai::cardd {
 int ServeCommand(const QStringList& arguments);
 // reverse --journal ID: the store gives a charge back.
 int ReverseCommand(const QStringList& arguments);
+// import members|certificates FILE.csv: loads cards, all or none.
+int ImportCommand(const QStringList& arguments);
 
 } // namespace qiantai::cardd

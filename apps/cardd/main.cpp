@@ -22,9 +22,9 @@ int main(int argc, char** argv)
 
     QStringList arguments = QCoreApplication::arguments();
     const QString command = arguments.value(1);
-    if (command == QLatin1String("reverse")) {
+    if (command == QLatin1String("reverse") || command == QLatin1String("import")) {
         arguments.removeAt(1);
-        return ReverseCommand(arguments);
+        return command == QLatin1String("reverse") ? ReverseCommand(arguments) : ImportCommand(arguments);
     }
     return ServeCommand(arguments);
 }
