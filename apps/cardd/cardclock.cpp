@@ -1,30 +1,38 @@
 #include "cardclock.h"
 
-#include <mutex>
+#include <atomic>
 
 namespace qiantai::cardd {
 
 namespace {
 
-std::mutex clockMutex;
-std::function<QDateTime()> clockFunction;
+std::atomic<const host::HostClock*> setClock{nullptr};
+
+class CardServerClock : public host::HostClock {
+public:
+    QDateTime now() const override
+    {
+        const host::HostClock* clock = setClock.load();
+        return clock ? clock->now() : QDateTime::currentDateTime();
+    }
+};
 
 } // namespace
 
-QDateTime CardClockNow()
+const host::HostClock& CardClock()
 {
-    {
-        const std::lock_guard<std::mutex> lock(clockMutex);
-        if (clockFunction)
-            return clockFunction();
-    }
-    return QDateTime::currentDateTime();
+    static const CardServerClock clock;
+    return clock;
 }
 
-void SetCardClock(std::function<QDateTime()> clock)
+QDateTime CardClockNow()
 {
-    const std::lock_guard<std::mutex> lock(clockMutex);
-    clockFunction = std::move(clock);
+    return CardClock().now();
+}
+
+void SetCardClock(const host::HostClock* clock)
+{
+    setClock = clock;
 }
 
 } // namespace qiantai::cardd

@@ -1,6 +1,7 @@
 #include "cardstore.h"
 
 #include "cardclock.h"
+#include "cardconnection.h"
 #include "logtext.h"
 
 #include "base/logcategories.h"
@@ -9,13 +10,10 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVariant>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -25,89 +23,6 @@
 namespace qiantai::cardd {
 
 namespace {
-
-std::atomic<quint64> connectionCounter{0};
-
-// One database connection for the life of one call.
-class Connection {
-public:
-    explicit Connection(const StoreLocation& location)
-        : name_(QStringLiteral("qiantai-cardd-%1").arg(++connectionCounter)),
-          sqlite_(location.driver == QLatin1String("QSQLITE"))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(location.driver, name_);
-        db.setDatabaseName(location.database);
-        if (!location.host.isEmpty())
-            db.setHostName(location.host);
-        if (location.port > 0)
-            db.setPort(location.port);
-        if (!location.user.isEmpty())
-            db.setUserName(location.user);
-        if (!location.password.isEmpty())
-            db.setPassword(location.password);
-        const int waitMs = qMax(1, location.waitMs);
-        if (sqlite_)
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs));
-        else
-            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, (waitMs + 999) / 1000)));
-        if (!db.open()) {
-            error_ = db.lastError().text();
-            return;
-        }
-        if (!sqlite_) {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(waitMs)) ||
-                !q.exec(QStringLiteral("SET statement_timeout = %1").arg(waitMs)))
-                error_ = q.lastError().text();
-        }
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool ok() const { return error_.isEmpty(); }
-    const QString& error() const { return error_; }
-    bool sqlite() const { return sqlite_; }
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-
-    // A write transaction: on SQLite the write lock is taken at once so that
-    // two charges queue instead of failing on the upgrade.
-    bool begin()
-    {
-        if (!sqlite_)
-            return db().transaction();
-        QSqlQuery q(db());
-        return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    }
-    bool commit()
-    {
-        if (!sqlite_)
-            return db().commit();
-        QSqlQuery q(db());
-        return q.exec(QStringLiteral("COMMIT"));
-    }
-    void rollback()
-    {
-        if (!sqlite_) {
-            db().rollback();
-            return;
-        }
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
-
-private:
-    QString name_;
-    bool sqlite_;
-    QString error_;
-};
 
 QString Now()
 {
@@ -122,63 +37,6 @@ QString Yuan(qint64 fen)
 {
     return QString::number(double(fen) / 100.0, 'f', 2);
 }
-
-// Runs `sql` with positional values; false with the error in `error`.
-bool Exec(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
-{
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-const char* const MemberCardTable = "CREATE TABLE IF NOT EXISTS member_card ("
-                                    " card_no TEXT PRIMARY KEY,"
-                                    " member_account TEXT NOT NULL,"
-                                    " password_hash TEXT NOT NULL,"
-                                    " balance_fen BIGINT NOT NULL CHECK (balance_fen >= 0),"
-                                    " points BIGINT NOT NULL DEFAULT 0,"
-                                    " status TEXT NOT NULL DEFAULT 'active')";
-const char* const CertificateTable = "CREATE TABLE IF NOT EXISTS welfare_certificate ("
-                                     " certificate_no TEXT PRIMARY KEY,"
-                                     " face_value_fen BIGINT NOT NULL CHECK (face_value_fen > 0),"
-                                     " deduction_fen BIGINT NOT NULL DEFAULT 0,"
-                                     " state TEXT NOT NULL DEFAULT 'unused',"
-                                     " used_document_no TEXT,"
-                                     " used_unit_code TEXT,"
-                                     " used_at TEXT)";
-const char* const JournalColumns = " request_key TEXT NOT NULL UNIQUE,"
-                                   " card_type TEXT NOT NULL,"
-                                   " card_no TEXT NOT NULL,"
-                                   " document_no TEXT NOT NULL,"
-                                   " unit_code TEXT NOT NULL,"
-                                   " amount_fen BIGINT NOT NULL,"
-                                   " balance_after_fen BIGINT,"
-                                   " cashier_code TEXT,"
-                                   " cashier_name TEXT,"
-                                   " station_no TEXT,"
-                                   " created_at TEXT NOT NULL,"
-                                   " state TEXT NOT NULL DEFAULT 'done',"
-                                   " till TEXT)";
-
-// Columns added after the first release: tables made by it get them here.
-const struct {
-    const char* table;
-    const char* column;
-    const char* definition;
-} AddedColumns[] = {
-    {"member_card", "failed_attempts", "BIGINT NOT NULL DEFAULT 0"},
-    {"member_card", "locked_until", "TEXT"},
-    {"card_journal", "state", "TEXT NOT NULL DEFAULT 'done'"},
-    {"card_journal", "till", "TEXT"},
-};
 
 // A journal row's state: charged, given back, or a payment id closed
 // without a charge.
@@ -219,7 +77,7 @@ template <typename Answer> Answer FailedAnswer(const QString& text)
 // The journal row of `key`, if there is one.
 bool FindJournal(Connection& c, const QString& key, qint64* id, QString* error)
 {
-    QSqlQuery q(c.db());
+    Rows q(c);
     if (!Exec(q, QStringLiteral("SELECT id FROM card_journal WHERE request_key = ?"), {key}, error))
         return false;
     *id = q.next() ? q.value(0).toLongLong() : 0;
@@ -238,7 +96,7 @@ struct JournalRow {
 
 bool ReadJournal(Connection& c, const QString& key, JournalRow* row, QString* error)
 {
-    QSqlQuery q(c.db());
+    Rows q(c);
     if (!Exec(q,
               QStringLiteral("SELECT id, state, card_type, card_no, document_no, amount_fen, till FROM"
                              " card_journal WHERE request_key = ?"),
@@ -254,21 +112,14 @@ bool ReadJournal(Connection& c, const QString& key, JournalRow* row, QString* er
 
 bool SetJournalState(Connection& c, qint64 id, const QString& state, QString* error)
 {
-    QSqlQuery q(c.db());
+    Rows q(c);
     return Exec(q, QStringLiteral("UPDATE card_journal SET state = ? WHERE id = ?"), {state, id}, error);
-}
-
-bool HasColumn(Connection& c, const char* table, const char* column)
-{
-    QSqlQuery q(c.db());
-    return q.exec(
-        QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(QLatin1String(column), QLatin1String(table)));
 }
 
 bool InsertJournal(Connection& c, const QString& key, const QString& type, const Charge& charge,
                    const QVariant& balanceAfter, qint64* id, QString* error)
 {
-    QSqlQuery q(c.db());
+    Rows q(c);
     if (!Exec(q,
               QStringLiteral(
                   "INSERT INTO card_journal (request_key, card_type, card_no, document_no, unit_code,"
@@ -299,7 +150,7 @@ public:
         if (!c.ok())
             failure_ = c.error();
         else if (!c.begin())
-            failure_ = c.db().lastError().text();
+            failure_ = c.lastError();
         else if (!ReadJournal(c, key, &row, &error)) {
             failure_ = error;
             c.rollback();
@@ -385,7 +236,7 @@ ChargeAnswer ChargeOnce(const StoreLocation& location, const Charge& charge, con
         return AfterFailedInsert(location, t.key, type, journal, t.error);
     }
     if (!t.c.commit())
-        return t.fail(t.c.db().lastError().text());
+        return t.fail(t.c.lastError());
     ChargeAnswer a;
     a.outcome = Outcome::Done;
     a.journalId = id;
@@ -398,7 +249,7 @@ Result<> CommitOrRollBack(Connection& c, bool done, const QString& error)
 {
     if (done && c.commit())
         return {};
-    const QString message = done ? c.db().lastError().text() : error;
+    const QString message = done ? c.lastError() : error;
     c.rollback();
     return Failure{message};
 }
@@ -422,7 +273,7 @@ ChargeAnswer GiveBack(const StoreLocation& location, const QString& paymentId, c
         t.c.rollback();
         return Replayed(row.id);
     }
-    QSqlQuery q(t.c.db());
+    Rows q(t.c);
     const bool member = row.cardType == QLatin1String("0");
     const bool done =
         member
@@ -442,7 +293,7 @@ ChargeAnswer GiveBack(const StoreLocation& location, const QString& paymentId, c
     if (!SetJournalState(t.c, row.id, GivenBack, &t.error))
         return t.fail(t.error);
     if (!t.c.commit())
-        return t.fail(t.c.db().lastError().text());
+        return t.fail(t.c.lastError());
     qCInfo(lcCardServer).noquote() << "journal" << row.id << "given back for"
                                    << (till ? LogText(*till) : QStringLiteral("the store"));
     ChargeAnswer a;
@@ -463,10 +314,19 @@ Result<StoreLocation> ParseStoreLocation(const QString& text)
                                .arg(url.toString(QUrl::RemovePassword))};
         l.driver = QStringLiteral("QPSQL");
         l.database = url.path().mid(1);
-        l.host = url.host();
-        l.port = url.port(-1);
-        l.user = url.userName();
-        l.password = url.password();
+        // As the host reads its URLs: the query's host (a socket folder
+        // too), port and user stand in for those the URL leaves out.
+        const QUrlQuery query(url);
+        l.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+        if (l.host.isEmpty())
+            l.host = url.host();
+        l.port = url.port(-1) > 0 ? url.port() : query.queryItemValue(QStringLiteral("port")).toInt();
+        if (l.port <= 0)
+            l.port = -1;
+        l.user = url.userName(QUrl::FullyDecoded);
+        if (l.user.isEmpty())
+            l.user = query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
+        l.password = url.password(QUrl::FullyDecoded);
     } else if (text.isEmpty()) {
         return Failure{QStringLiteral("no database given")};
     } else {
@@ -476,6 +336,11 @@ Result<StoreLocation> ParseStoreLocation(const QString& text)
 }
 
 CardStore::CardStore(StoreLocation location) : location_(std::move(location)) {}
+
+CardStore::~CardStore()
+{
+    Connection::forget(location_);
+}
 
 Result<> CardStore::initialise()
 {
@@ -488,29 +353,10 @@ Result<> CardStore::initialise()
         if (fd >= 0)
             ::close(fd);
     }
+    // The tables come from the migration files as the connection opens.
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
-    if (c.sqlite())
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    const QString journal = QStringLiteral("CREATE TABLE IF NOT EXISTS card_journal (id %1,%2")
-                                .arg(c.sqlite() ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                                                : QStringLiteral("BIGSERIAL PRIMARY KEY"),
-                                     QLatin1String(JournalColumns));
-    for (const QString& sql :
-         {QString::fromLatin1(MemberCardTable), QString::fromLatin1(CertificateTable), journal}) {
-        if (!q.exec(sql))
-            return Failure{q.lastError().text()};
-    }
-    for (const auto& added : AddedColumns) {
-        if (HasColumn(c, added.table, added.column))
-            continue;
-        if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                        .arg(QLatin1String(added.table), QLatin1String(added.column),
-                             QLatin1String(added.definition))))
-            return Failure{q.lastError().text()};
-    }
     return {};
 }
 
@@ -519,12 +365,12 @@ Result<bool> CardStore::hasJournal()
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q, QStringLiteral("SELECT COUNT(*) FROM card_journal WHERE state <> ?"), {Closed}, &error))
         return Failure{error};
     if (!q.next())
-        return Failure{q.lastError().text()};
+        return Failure{QStringLiteral("no count")};
     return q.value(0).toLongLong() > 0;
 }
 
@@ -534,16 +380,15 @@ Result<> CardStore::eraseAll()
     if (!c.ok())
         return Failure{c.error()};
     if (!c.begin())
-        return Failure{c.db().lastError().text()};
-    QSqlQuery q(c.db());
+        return Failure{c.lastError()};
+    Rows q(c);
     bool done = true;
+    QString error;
     for (const char* table : {"card_journal", "member_card", "welfare_certificate"}) {
-        done = q.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        done = q.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)), {}, &error);
         if (!done)
             break;
     }
-    const QString error = done ? QString() : q.lastError().text();
-    q.finish();
     return CommitOrRollBack(c, done, error);
 }
 
@@ -556,8 +401,8 @@ Result<> CardStore::putMemberCard(const MemberCard& card, const std::string& pas
     if (!c.ok())
         return Failure{c.error()};
     if (!c.begin())
-        return Failure{c.db().lastError().text()};
-    QSqlQuery q(c.db());
+        return Failure{c.lastError()};
+    Rows q(c);
     QString error;
     const bool done =
         Exec(q, QStringLiteral("DELETE FROM member_card WHERE card_no = ?"), {card.cardNo}, &error) &&
@@ -578,8 +423,8 @@ Result<> CardStore::putCertificate(const Certificate& certificate)
     if (!c.ok())
         return Failure{c.error()};
     if (!c.begin())
-        return Failure{c.db().lastError().text()};
-    QSqlQuery q(c.db());
+        return Failure{c.lastError()};
+    Rows q(c);
     QString error;
     const bool done =
         Exec(q, QStringLiteral("DELETE FROM welfare_certificate WHERE certificate_no = ?"),
@@ -608,8 +453,8 @@ Result<> CardStore::insertCards(const QList<MemberCard>& cards, const QList<std:
     if (!c.ok())
         return Failure{c.error()};
     if (!c.begin())
-        return Failure{c.db().lastError().text()};
-    QSqlQuery q(c.db());
+        return Failure{c.lastError()};
+    Rows q(c);
     QString error;
     const QString exists = QStringLiteral("%1 is already in the database");
     for (int i = 0; i < cards.size(); ++i) {
@@ -702,7 +547,7 @@ MemberAnswer CardStore::queryMember(const QString& cardNo, const std::string& pa
     Connection c(location_);
     if (!c.ok())
         return FailedAnswer<MemberAnswer>(c.error());
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q,
               QStringLiteral("SELECT member_account, password_hash, balance_fen, points, status FROM"
@@ -763,7 +608,7 @@ CertificateAnswer CardStore::queryCertificate(const QString& certificateNo)
     Connection c(location_);
     if (!c.ok())
         return FailedAnswer<CertificateAnswer>(c.error());
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q,
               QStringLiteral("SELECT face_value_fen, deduction_fen, state FROM welfare_certificate"
@@ -791,7 +636,7 @@ ChargeAnswer CardStore::chargeMember(const Charge& charge)
     return ChargeOnce(
         location_, charge, QStringLiteral("0"),
         [&charge](PaymentTransaction& t, Charge*, QVariant* balanceAfter) -> std::optional<ChargeAnswer> {
-            QSqlQuery q(t.c.db());
+            Rows q(t.c);
             if (!Exec(q,
                       QStringLiteral("SELECT member_account, balance_fen, status FROM member_card "
                                      "WHERE card_no = ?"),
@@ -831,7 +676,7 @@ ChargeAnswer CardStore::chargeCertificate(const Charge& charge)
     return ChargeOnce(
         location_, charge, QStringLiteral("1"),
         [&charge](PaymentTransaction& t, Charge* journal, QVariant*) -> std::optional<ChargeAnswer> {
-            QSqlQuery q(t.c.db());
+            Rows q(t.c);
             if (!Exec(q,
                       QStringLiteral("SELECT face_value_fen, state FROM welfare_certificate WHERE "
                                      "certificate_no = ?"),
@@ -870,7 +715,7 @@ StatusAnswer CardStore::paymentStatus(const QString& paymentId, const QString& t
         if (!c.ok())
             return FailedAnswer<StatusAnswer>(c.error());
         if (!c.begin())
-            return FailedAnswer<StatusAnswer>(c.db().lastError().text());
+            return FailedAnswer<StatusAnswer>(c.lastError());
         QString error;
         JournalRow row;
         if (!ReadJournal(c, key, &row, &error)) {
@@ -897,7 +742,7 @@ StatusAnswer CardStore::paymentStatus(const QString& paymentId, const QString& t
         // Never charged: close the id, so that a charge still on its way
         // cannot commit after the till was told it was not made. A closed id
         // is kept only as long as such a charge could take; older ones go.
-        QSqlQuery q(c.db());
+        Rows q(c);
         if (Exec(q, QStringLiteral("DELETE FROM card_journal WHERE state = ? AND created_at < ?"),
                  {Closed, CardClockNow().addSecs(-ClosedIdSeconds).toString(Qt::ISODate)}, &error) &&
             Exec(q,
@@ -927,7 +772,7 @@ ChargeAnswer CardStore::reverseJournal(qint64 journalId, const QString& who)
         Connection c(location_);
         if (!c.ok())
             return FailedAnswer<ChargeAnswer>(c.error());
-        QSqlQuery q(c.db());
+        Rows q(c);
         QString error;
         if (!Exec(q, QStringLiteral("SELECT request_key FROM card_journal WHERE id = ?"), {journalId},
                   &error))
@@ -950,8 +795,7 @@ Result<QList<JournalRecord>> CardStore::journalForDay(const QString& day, const 
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
-    q.setForwardOnly(true);
+    Rows q(c);
     QString error;
     QString sql = QStringLiteral("SELECT id, card_type, card_no, document_no, unit_code, cashier_code, till,"
                                  " amount_fen, state, created_at FROM card_journal WHERE created_at >= ? AND"
@@ -979,7 +823,7 @@ Result<MemberCard> CardStore::readMember(const QString& cardNo)
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q,
               QStringLiteral(
@@ -997,12 +841,12 @@ Result<qint64> CardStore::journalCount(const QString& cardNo)
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q, QStringLiteral("SELECT COUNT(*) FROM card_journal WHERE card_no = ?"), {cardNo}, &error))
         return Failure{error};
     if (!q.next())
-        return Failure{q.lastError().text()};
+        return Failure{QStringLiteral("no count")};
     return q.value(0).toLongLong();
 }
 

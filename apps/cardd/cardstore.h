@@ -1,6 +1,6 @@
 // The card server's database: member cards, welfare certificates and the
-// journal of charges. Every call opens its own connection, so calls may come
-// from any thread at the same time.
+// journal of charges. Each thread keeps a connection of its own, so calls
+// may come from any thread at the same time.
 #pragma once
 
 #include "passwordhash.h"
@@ -27,7 +27,8 @@ struct StoreLocation {
     int waitMs = 2000;
 };
 
-// A file path (SQLite) or postgresql://user:password@host:port/database.
+// A file path (SQLite) or postgresql://user:password@host:port/database,
+// whose ?host=, ?port= and ?user= stand in for those the URL leaves out.
 Result<StoreLocation> ParseStoreLocation(const QString& text);
 
 struct MemberCard {
@@ -122,6 +123,11 @@ struct JournalPage {
 class CardStore {
 public:
     explicit CardStore(StoreLocation location);
+    // Closes the calling thread's connection; the other threads' close as
+    // they end.
+    ~CardStore();
+    CardStore(const CardStore&) = delete;
+    CardStore& operator=(const CardStore&) = delete;
 
     // Creates the tables when missing; a new SQLite file is readable by its
     // owner only.

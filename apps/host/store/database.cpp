@@ -62,7 +62,9 @@ const QRegularExpression& DateTimeText()
 
 QString KindFolder(DatabaseKind k)
 {
-    return k == DatabaseKind::Store ? QStringLiteral("store") : QStringLiteral("centre");
+    return k == DatabaseKind::Store    ? QStringLiteral("store")
+           : k == DatabaseKind::Centre ? QStringLiteral("centre")
+                                       : QStringLiteral("cards");
 }
 
 QString BackendFolder(SqlBackend b)

@@ -19,7 +19,7 @@
 
 namespace qiantai::host {
 
-enum class DatabaseKind { Store, Centre };
+enum class DatabaseKind { Store, Centre, Cards };
 
 class Database {
 public:

@@ -299,6 +299,14 @@ TEST(ParseStoreLocation, FileOrPostgresUrl)
     EXPECT_EQ(l.port, 5433);
     EXPECT_EQ(l.user, QStringLiteral("card"));
     EXPECT_EQ(l.password, QStringLiteral("secret"));
+    // The query names what the URL leaves out, as the host reads it.
+    const Result<StoreLocation> query =
+        ParseStoreLocation(QStringLiteral("postgresql:///cards?host=%2Frun%2Fpg&port=5434&user=till"));
+    ASSERT_TRUE(query) << query.error().toStdString();
+    EXPECT_EQ(query.value().host, QStringLiteral("/run/pg"));
+    EXPECT_EQ(query.value().port, 5434);
+    EXPECT_EQ(query.value().user, QStringLiteral("till"));
+    EXPECT_EQ(query.value().database, QStringLiteral("cards"));
     const Result<StoreLocation> noDatabase = ParseStoreLocation(QStringLiteral("postgresql://db.local/"));
     ASSERT_FALSE(noDatabase);
     EXPECT_TRUE(noDatabase.error().contains(QStringLiteral("without a database")))
@@ -311,15 +319,12 @@ TEST(ParseStoreLocation, FileOrPostgresUrl)
 // The store's clock, set by the test while it lives.
 class SetClock {
 public:
-    explicit SetClock(QDateTime at) : at_(std::move(at))
-    {
-        SetCardClock([this] { return at_; });
-    }
-    ~SetClock() { SetCardClock({}); }
-    void advance(qint64 seconds) { at_ = at_.addSecs(seconds); }
+    explicit SetClock(const QDateTime& at) : clock_(at) { SetCardClock(&clock_); }
+    ~SetClock() { SetCardClock(nullptr); }
+    void advance(qint64 seconds) { clock_.set(clock_.now().addSecs(seconds)); }
 
 private:
-    QDateTime at_;
+    qiantai::host::FixedHostClock clock_;
 };
 
 TEST_F(Store, ALockedCardUnlocksAfterItsTimeAndClosedIdsGoAfterAnHour)
