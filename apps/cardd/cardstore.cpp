@@ -783,8 +783,10 @@ ChargeAnswer CardStore::reverseJournal(qint64 journalId, const QString& who)
     }
     if (!key.startsWith(PaymentKey(QString())))
         return Refusal<ChargeAnswer>(NoSuchPayment());
-    qCInfo(lcCardServer).noquote() << "journal" << journalId << "to be given back by" << LogText(who);
-    return GiveBack(location_, key.mid(PaymentKey(QString()).size()), nullptr);
+    const ChargeAnswer a = GiveBack(location_, key.mid(PaymentKey(QString()).size()), nullptr);
+    if (a.outcome == Outcome::Done && !a.replayed)
+        qCWarning(lcCardServer).noquote() << "journal" << journalId << "given back by" << LogText(who);
+    return a;
 }
 
 Result<QList<JournalRecord>> CardStore::journalForDay(const QString& day, const JournalPage& page)

@@ -35,8 +35,9 @@ int ReverseCommand(const QStringList& arguments)
     CardStore store(*location);
     const QString who = QStringLiteral("the store's reverse command (uid %1)").arg(::getuid());
     const ChargeAnswer a = store.reverseJournal(id, who);
-    qCInfo(lcCardServer).noquote() << "reverse --journal" << id << "by" << who << "->"
-                                   << (a.outcome == Outcome::Done ? QStringLiteral("done") : a.message);
+    // Always logged, whatever the logging rules: money went back by hand.
+    qCWarning(lcCardServer).noquote() << "reverse --journal" << id << "by" << who << "->"
+                                      << (a.outcome == Outcome::Done ? QStringLiteral("done") : a.message);
     if (a.outcome == Outcome::Failed) {
         PrintError("database", a.message);
         return 1;
