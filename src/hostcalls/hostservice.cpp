@@ -1,21 +1,12 @@
 #include "hostcalls/hostservice.h"
 
-#include "qiantai/dispids.h"
+#include "qiantai/hostcontract.h"
 
 #include <QDate>
 
 #include <exception>
 
 namespace qiantai {
-
-namespace {
-
-DataPacket packetAt(const QVariantList& args, int i)
-{
-    return packetFromVariant(args[i]);
-}
-
-} // namespace
 
 HostService::HostService(ICoorDisp* host) : host_(host) {}
 
@@ -61,81 +52,85 @@ bool HostService::invoke(const char* name, int dispId, QVariantList& args, int e
 
 bool HostService::OpenQuery(const QString& sql, DataPacket& packet)
 {
-    QVariantList args{sql, QVariant()};
-    if (!invoke("OpenQuery", dispid::OpenQuery, args, 1))
+    using Op = contract::OpenQuery;
+    QVariantList args = Op::args({sql});
+    if (!invoke("OpenQuery", Op::id, args, Op::refusal))
         return false;
-    packet = packetAt(args, 1);
+    packet = Op::answer(args).packet;
     return true;
 }
 
 bool HostService::ExecuteSql(const QString& sql)
 {
-    QVariantList args{sql};
-    return invoke("ExecuteSql", dispid::ExecuteSql, args, 0);
+    using Op = contract::ExecuteSql;
+    QVariantList args = Op::args({sql});
+    return invoke("ExecuteSql", Op::id, args, Op::refusal);
+}
+
+template <typename Op> bool HostService::clockText(const char* name, QString& value)
+{
+    QVariantList args = Op::args();
+    if (!invoke(name, Op::id, args, Op::refusal))
+        return false;
+    value = Op::answer(args).value;
+    return true;
 }
 
 bool HostService::GetCurrentYearMonth(QString& yearMonth)
 {
-    QVariantList args{QVariant()};
-    if (!invoke("GetCurrentYearMonth", dispid::GetCurrentYearMonth, args, 0))
-        return false;
-    yearMonth = args[0].toString();
-    return true;
+    return clockText<contract::GetCurrentYearMonth>("GetCurrentYearMonth", yearMonth);
 }
 
 bool HostService::GetCurrentDate(QString& date)
 {
-    QVariantList args{QVariant()};
-    if (!invoke("GetCurrentDate", dispid::GetCurrentDate, args, 0))
-        return false;
-    date = args[0].toString();
-    return true;
+    return clockText<contract::GetCurrentDate>("GetCurrentDate", date);
 }
 
 bool HostService::GetCurrentDateTime(QString& dateTime)
 {
-    QVariantList args{QVariant()};
-    if (!invoke("GetCurrentDateTime", dispid::GetCurrentDateTime, args, 0))
-        return false;
-    dateTime = args[0].toString();
-    return true;
+    return clockText<contract::GetCurrentDateTime>("GetCurrentDateTime", dateTime);
 }
 
 bool HostService::VerifyPassword(const QString& employee, const QString& password)
 {
-    QVariantList args{employee, password, QVariant()};
-    return invoke("VerifyPassword", dispid::VerifyPassword, args, 2);
+    using Op = contract::VerifyPassword;
+    QVariantList args = Op::args({employee, password});
+    return invoke("VerifyPassword", Op::id, args, Op::refusal);
 }
 
 bool HostService::CheckPermission(const QString& employee, const QString& rightCode)
 {
-    QVariantList args{employee, rightCode};
-    return invoke("CheckPermission", dispid::CheckPermission, args, -1);
+    using Op = contract::CheckPermission;
+    QVariantList args = Op::args({employee, rightCode});
+    return invoke("CheckPermission", Op::id, args, Op::refusal);
+}
+
+template <typename Op> bool HostService::packetCall(const char* name, QVariantList args, DataPacket& packet)
+{
+    if (!invoke(name, Op::id, args, Op::refusal))
+        return false;
+    packet = Op::answer(args).packet;
+    return true;
 }
 
 bool HostService::LookupByCode(int kind, const QString& code, DataPacket& packet)
 {
-    QVariantList args{kind, code};
-    if (!invoke("LookupByCode", dispid::LookupByCode, args, 1))
-        return false;
-    packet = packetAt(args, 1);
-    return true;
+    using Op = contract::LookupByCode;
+    return packetCall<Op>("LookupByCode", Op::args({kind, code}), packet);
 }
 
 bool HostService::GetReportTemplates(const QString& category, DataPacket& packet)
 {
-    QVariantList args{category, QVariant()};
-    if (!invoke("GetReportTemplates", dispid::GetReportTemplates, args, 1))
-        return false;
-    packet = packetAt(args, 1);
-    return true;
+    using Op = contract::GetReportTemplates;
+    return packetCall<Op>("GetReportTemplates", Op::args({category}), packet);
 }
 
 bool HostService::GetDatabaseType(QString& type)
 {
-    QVariantList args;
+    using Op = contract::GetDatabaseType;
+    QVariantList args = Op::args();
     QVariant result;
-    if (!invokeValue("GetDatabaseType", dispid::GetDatabaseType, args, result))
+    if (!invokeValue("GetDatabaseType", Op::id, args, result))
         return false;
     if (result.metaType().id() != QMetaType::QString)
         return raised("GetDatabaseType", QStringLiteral("返回值不是文本"));
@@ -145,17 +140,15 @@ bool HostService::GetDatabaseType(QString& type)
 
 bool HostService::OpenCentreQuery(const QString& sql, const QString& centre, DataPacket& packet)
 {
-    QVariantList args{sql, centre};
-    if (!invoke("OpenCentreQuery", dispid::OpenCentreQuery, args, 1))
-        return false;
-    packet = packetAt(args, 1);
-    return true;
+    using Op = contract::OpenCentreQuery;
+    return packetCall<Op>("OpenCentreQuery", Op::args({sql, centre}), packet);
 }
 
 bool HostService::ExecuteCentreSql(const QString& sql, const QString& centre)
 {
-    QVariantList args{sql, centre};
-    return invoke("ExecuteCentreSql", dispid::ExecuteCentreSql, args, 1);
+    using Op = contract::ExecuteCentreSql;
+    QVariantList args = Op::args({sql, centre});
+    return invoke("ExecuteCentreSql", Op::id, args, Op::refusal);
 }
 
 bool HostService::QueryLimitedOffer(int distribution, const QString& dybm, const QString& djh,
@@ -163,76 +156,130 @@ bool HostService::QueryLimitedOffer(int distribution, const QString& dybm, const
                                     double otherQuantity, double unitPrice, int& unused, double& offerPrice,
                                     double& offerValue, QVariant& mode)
 {
-    QVariantList args{distribution,  dybm,      djh,        linePosition, productCode, quantity,
-                      otherQuantity, unitPrice, QVariant(), QVariant(),   QVariant(),  mode};
-    const bool done = invoke("QueryLimitedOffer", dispid::QueryLimitedOffer, args, 11);
+    using Op = contract::QueryLimitedOffer;
+    QVariantList args = Op::args(
+        {distribution, dybm, djh, linePosition, productCode, quantity, otherQuantity, unitPrice, mode});
+    const bool done = invoke("QueryLimitedOffer", Op::id, args, Op::refusal);
     if (status_ == HostCallStatus::Raised)
         return false;
-    mode = args[11];
+    mode = args[Op::Mode];
     if (!done)
         return false;
-    unused = args[8].toInt();
-    offerPrice = args[9].toDouble();
-    offerValue = args[10].toDouble();
+    const Op::Answer a = Op::answer(args);
+    unused = a.unused;
+    offerPrice = a.offerPrice;
+    offerValue = a.offerValue;
     return true;
 }
 
 bool HostService::GetSystemParameters(DataPacket& packet)
 {
-    QVariantList args{QVariant()};
-    if (!invoke("GetSystemParameters", dispid::GetSystemParameters, args, 0))
-        return false;
-    packet = packetAt(args, 0);
-    return true;
+    using Op = contract::GetSystemParameters;
+    return packetCall<Op>("GetSystemParameters", Op::args(), packet);
 }
 
 bool HostService::LookupRecord(int kind, const QString& code, DataPacket& packet)
 {
-    QVariantList args{kind, code};
-    if (!invoke("LookupRecord", dispid::LookupRecord, args, 1))
-        return false;
-    packet = packetAt(args, 1);
-    return true;
+    using Op = contract::LookupRecord;
+    return packetCall<Op>("LookupRecord", Op::args({kind, code}), packet);
 }
 
 bool HostService::RecordCardConsumption(QVariant& request, QVariant& answer)
 {
-    QVariantList args{request, answer};
-    const bool done = invoke("RecordCardConsumption", dispid::RecordCardConsumption, args, 1);
+    using Op = contract::RecordCardConsumption;
+    QVariantList args = Op::args({request, answer});
+    const bool done = invoke("RecordCardConsumption", Op::id, args, Op::refusal);
     if (status_ == HostCallStatus::Raised)
         return false;
-    request = args[0];
-    answer = args[1];
+    const Op::Answer a = Op::answer(args);
+    request = a.request;
+    answer = a.answer;
     return done;
+}
+
+template <typename Op>
+bool HostService::allocateNumber(const char* name, const typename Op::Request& request, QString& number)
+{
+    QVariantList args = Op::args(request);
+    if (!invoke(name, Op::id, args, Op::refusal))
+        return false;
+    number = Op::answer(args).number;
+    return true;
 }
 
 bool HostService::AllocateDocumentNumber(const QString& cashier, const QString& cashierName,
                                          const QString& counterGroup, QString& number)
 {
-    QVariantList args{cashier, cashierName, counterGroup, QVariant(), QVariant()};
-    if (!invoke("AllocateDocumentNumber", dispid::AllocateDocumentNumber, args, 4))
-        return false;
-    number = args[3].toString();
-    return true;
+    return allocateNumber<contract::AllocateDocumentNumber>("AllocateDocumentNumber",
+                                                            {cashier, cashierName, counterGroup}, number);
 }
 
 bool HostService::AllocateDeliveryDocumentNumber(const QString& cashier, const QString& cashierName,
                                                  const QString& counterGroup, QString& number)
 {
-    QVariantList args{cashier, cashierName, counterGroup, QVariant(), QVariant()};
-    if (!invoke("AllocateDeliveryDocumentNumber", dispid::AllocateDeliveryDocumentNumber, args, 4))
-        return false;
-    number = args[3].toString();
-    return true;
+    return allocateNumber<contract::AllocateDeliveryDocumentNumber>(
+        "AllocateDeliveryDocumentNumber", {cashier, cashierName, counterGroup}, number);
 }
 
 bool HostService::CalculateRebate(DataPacket& lines, double& rebate)
 {
-    QVariantList args{packetToVariant(lines), QVariant(), QVariant()};
-    if (!invoke("CalculateRebate", dispid::CalculateRebate, args, 2))
+    using Op = contract::CalculateRebate;
+    QVariantList args = Op::args({lines});
+    if (!invoke("CalculateRebate", Op::id, args, Op::refusal))
         return false;
-    lines = packetAt(args, 0);
-    rebate = args[1].toDouble();
+    const Op::Answer a = Op::answer(args);
+    lines = a.lines;
+    rebate = a.rebate;
+    return true;
+}
+
+bool HostService::RecordSale(const contract::SaveSale::Request& request, contract::SaveSale::Answer& answer)
+{
+    static const char* const names[] = {"SaveSale", "SaveDeliverySale", "SaveInstallSale",
+                                        "SaveCentralDeliverySale"};
+    const contract::SaveLayout layout = contract::SaveLayoutOf(request.kind);
+    QVariantList args = contract::SaveSale::args(request);
+    const bool done = invoke(names[int(request.kind)], layout.id, args, layout.message);
+    if (status_ == HostCallStatus::Raised)
+        return false;
+    answer = contract::SaveSale::answer(request.kind, args);
+    return done;
+}
+
+namespace {
+
+contract::SaveSale::Request SaleRequest(contract::SaleKind kind, const QString& djh, const QString& syybm,
+                                        const QString& syymc, const QString& operatorTag,
+                                        const QString& yyybm, const QString& yyymc)
+{
+    contract::SaveSale::Request r;
+    r.kind = kind;
+    r.number = djh;
+    r.cashier = syybm;
+    r.cashierName = syymc;
+    r.operatorTag = operatorTag;
+    r.salesperson = yyybm;
+    r.salespersonName = yyymc;
+    return r;
+}
+
+} // namespace
+
+bool HostService::deliverySave(contract::SaveSale::Request& r, DataPacket& lines, QVariant& bundle,
+                               QVariant& message)
+{
+    r.lines = lines;
+    r.bundle = bundle;
+    r.message = message;
+    contract::SaveSale::Answer a;
+    const bool done = RecordSale(r, a);
+    if (status_ == HostCallStatus::Raised)
+        return false;
+    message = a.message;
+    if (!done)
+        return false;
+    lines = a.lines;
+    bundle = a.bundle;
     return true;
 }
 
@@ -242,22 +289,18 @@ bool HostService::SaveSale(const QString& djh, const QString& syybm, const QStri
                            const QString& memberAccount, const DataPacket& lines, const QVariant& bundle,
                            QVariant& message)
 {
-    QVariantList args{djh,
-                      syybm,
-                      syymc,
-                      operatorTag,
-                      yyybm,
-                      yyymc,
-                      gzbm,
-                      ckbm,
-                      cardNo,
-                      memberAccount,
-                      packetToVariant(lines),
-                      bundle,
-                      message};
-    const bool done = invoke("SaveSale", dispid::SaveSale, args, 12);
+    auto r = SaleRequest(contract::SaleKind::StorePickup, djh, syybm, syymc, operatorTag, yyybm, yyymc);
+    r.group = gzbm;
+    r.warehouse = ckbm;
+    r.cardNo = cardNo;
+    r.memberAccount = memberAccount;
+    r.lines = lines;
+    r.bundle = bundle;
+    r.message = message;
+    contract::SaveSale::Answer a;
+    const bool done = RecordSale(r, a);
     if (status_ != HostCallStatus::Raised)
-        message = args[12];
+        message = a.message;
     return done;
 }
 
@@ -267,18 +310,13 @@ bool HostService::SaveDeliverySale(const QString& djh, const QString& syybm, con
                                    const QString& ckbm, double amount, DataPacket& lines, QVariant& bundle,
                                    QVariant& message)
 {
-    QVariantList args{djh,    syybm,         syymc, operatorTag, yyybm,  yyymc,
-                      cardNo, memberAccount, gzbm,  ckbm,        amount, packetToVariant(lines),
-                      bundle, message};
-    const bool done = invoke("SaveDeliverySale", dispid::SaveDeliverySale, args, 13);
-    if (status_ == HostCallStatus::Raised)
-        return false;
-    message = args[13];
-    if (!done)
-        return false;
-    lines = packetAt(args, 11);
-    bundle = args[12];
-    return true;
+    auto r = SaleRequest(contract::SaleKind::StoreDelivery, djh, syybm, syymc, operatorTag, yyybm, yyymc);
+    r.group = gzbm;
+    r.warehouse = ckbm;
+    r.cardNo = cardNo;
+    r.memberAccount = memberAccount;
+    r.amount = amount;
+    return deliverySave(r, lines, bundle, message);
 }
 
 bool HostService::SaveInstallSale(const QString& djh, const QString& syybm, const QString& syymc,
@@ -287,18 +325,13 @@ bool HostService::SaveInstallSale(const QString& djh, const QString& syybm, cons
                                   const QString& memberAccount, double amount, DataPacket& lines,
                                   QVariant& bundle, QVariant& message)
 {
-    QVariantList args{djh,    syybm,  syymc,  operatorTag,   yyybm,  yyymc,
-                      gzbm,   ckbm,   cardNo, memberAccount, amount, packetToVariant(lines),
-                      bundle, message};
-    const bool done = invoke("SaveInstallSale", dispid::SaveInstallSale, args, 13);
-    if (status_ == HostCallStatus::Raised)
-        return false;
-    message = args[13];
-    if (!done)
-        return false;
-    lines = packetAt(args, 11);
-    bundle = args[12];
-    return true;
+    auto r = SaleRequest(contract::SaleKind::Installation, djh, syybm, syymc, operatorTag, yyybm, yyymc);
+    r.group = gzbm;
+    r.warehouse = ckbm;
+    r.cardNo = cardNo;
+    r.memberAccount = memberAccount;
+    r.amount = amount;
+    return deliverySave(r, lines, bundle, message);
 }
 
 bool HostService::SaveCentralDeliverySale(const QString& djh, const QString& syybm, const QString& syymc,
@@ -308,98 +341,91 @@ bool HostService::SaveCentralDeliverySale(const QString& djh, const QString& syy
                                           const QString& memberAccount, double amount, DataPacket& lines,
                                           QVariant& bundle, QVariant& message)
 {
-    QVariantList args{djh,
-                      syybm,
-                      syymc,
-                      operatorTag,
-                      yyybm,
-                      yyymc,
-                      gzbm,
-                      pszxbm,
-                      ckbm,
-                      cardNo,
-                      memberAccount,
-                      amount,
-                      packetToVariant(lines),
-                      bundle,
-                      message};
-    const bool done = invoke("SaveCentralDeliverySale", dispid::SaveCentralDeliverySale, args, 14);
-    if (status_ == HostCallStatus::Raised)
-        return false;
-    message = args[14];
-    if (!done)
-        return false;
-    lines = packetAt(args, 12);
-    bundle = args[13];
-    return true;
+    auto r = SaleRequest(contract::SaleKind::CentralDelivery, djh, syybm, syymc, operatorTag, yyybm, yyymc);
+    r.group = gzbm;
+    r.centre = pszxbm;
+    r.warehouse = ckbm;
+    r.cardNo = cardNo;
+    r.memberAccount = memberAccount;
+    r.amount = amount;
+    return deliverySave(r, lines, bundle, message);
 }
 
 bool HostService::PrepareProductLookup(QVariant& value)
 {
-    QVariantList args{value};
-    const bool done = invoke("PrepareProductLookup", dispid::PrepareProductLookup, args, 0);
+    using Op = contract::PrepareProductLookup;
+    QVariantList args = Op::args(value);
+    const bool done = invoke("PrepareProductLookup", Op::id, args, Op::refusal);
     if (status_ != HostCallStatus::Raised)
-        value = args[0];
+        value = args[Op::Value];
     return done;
 }
 
 bool HostService::LookupProduct(const QString& code, DataPacket& result, QVariant& value)
 {
-    QVariantList args{code, QVariant(), value};
-    const bool done = invoke("LookupProduct", dispid::LookupProduct, args, 2);
+    using Op = contract::LookupProduct;
+    QVariantList args = Op::args({code, value});
+    const bool done = invoke("LookupProduct", Op::id, args, Op::refusal);
     if (status_ == HostCallStatus::Raised)
         return false;
-    value = args[2];
+    const Op::Answer a = Op::answer(args);
+    value = a.value;
     if (done)
-        result = packetAt(args, 1);
+        result = a.result;
     return done;
 }
 
 bool HostService::GetOperatorInfo(const QString& operatorCode, QString& info)
 {
-    QVariantList args{operatorCode, QVariant()};
-    if (!invoke("GetOperatorInfo", dispid::GetOperatorInfo, args, 1))
+    using Op = contract::GetOperatorInfo;
+    QVariantList args = Op::args({operatorCode});
+    if (!invoke("GetOperatorInfo", Op::id, args, Op::refusal))
         return false;
-    info = args[1].toString();
+    info = Op::answer(args).info;
     return true;
 }
 
 bool HostService::LookupEmployee(const QString& code, QString& name, QString& text, QVariant& status)
 {
-    QVariantList args{code, QVariant(), QVariant(), status};
-    const bool done = invoke("LookupEmployee", dispid::LookupEmployee, args, 3);
+    using Op = contract::LookupEmployee;
+    QVariantList args = Op::args({code, status});
+    const bool done = invoke("LookupEmployee", Op::id, args, Op::refusal);
     if (status_ == HostCallStatus::Raised)
         return false;
-    status = args[3];
+    const Op::Answer a = Op::answer(args);
+    status = a.status;
     if (!done)
         return false;
-    name = args[1].toString();
-    text = args[2].toString();
+    name = a.name;
+    text = a.text;
     return true;
 }
 
 bool HostService::GetDistributionCentre(const QString& department, QString& centre)
 {
-    QVariantList args{department, QVariant(), QVariant()};
-    if (!invoke("GetDistributionCentre", dispid::GetDistributionCentre, args, 2))
+    using Op = contract::GetDistributionCentre;
+    QVariantList args = Op::args({department});
+    if (!invoke("GetDistributionCentre", Op::id, args, Op::refusal))
         return false;
-    centre = args[1].toString();
+    centre = Op::answer(args).centre;
     return true;
 }
 
 bool HostService::CheckStock(const QString& productCode, const QString& counterGroup, double quantity,
                              double otherQuantity, const QString& qyny, const QString& dqny)
 {
-    QVariantList args{productCode, counterGroup, quantity, otherQuantity, qyny, dqny, QVariant()};
-    return invoke("CheckStock", dispid::CheckStock, args, 6);
+    using Op = contract::CheckStock;
+    QVariantList args = Op::args({productCode, counterGroup, quantity, otherQuantity, qyny, dqny});
+    return invoke("CheckStock", Op::id, args, Op::refusal);
 }
 
 bool HostService::CheckDeliveryStock(const QString& productCode, const QString& dybm, const QString& pszxbm,
                                      const QString& ckbm, const QString& dqny, double quantity,
                                      double otherQuantity)
 {
-    QVariantList args{productCode, dybm, pszxbm, ckbm, dqny, quantity, otherQuantity, QVariant()};
-    return invoke("CheckDeliveryStock", dispid::CheckDeliveryStock, args, 7);
+    using Op = contract::CheckDeliveryStock;
+    QVariantList args = Op::args({productCode, dybm, pszxbm, ckbm, dqny, quantity, otherQuantity});
+    return invoke("CheckDeliveryStock", Op::id, args, Op::refusal);
 }
 
 QString HostDateText(HostService& host)

@@ -3,6 +3,7 @@
 
 #include "qiantai/coordisp.h"
 #include "qiantai/datapacket.h"
+#include "qiantai/hostcontract.h"
 
 #include <QString>
 #include <QVariant>
@@ -69,6 +70,11 @@ public:
     bool AllocateDeliveryDocumentNumber(const QString& cashier, const QString& cashierName,
                                         const QString& counterGroup, QString& number);
     bool CalculateRebate(DataPacket& lines, double& rebate);
+    // The save operation of `request.kind`, with the sale's lines, payment
+    // bundle and customer information. `answer` is read back unless the call
+    // raised: its message is the refusal or, on success, the amount that
+    // earns loyalty points; a delivery operation's lines and bundle too.
+    bool RecordSale(const contract::SaveSale::Request& request, contract::SaveSale::Answer& answer);
     // `message` goes in with the customer information and comes back with the
     // refusal or, on success, the amount that earns loyalty points.
     bool SaveSale(const QString& djh, const QString& syybm, const QString& syymc, const QString& operatorTag,
@@ -109,6 +115,13 @@ private:
     // As invoke, for an operation that answers a value instead of a Boolean.
     bool invokeValue(const char* name, int dispId, QVariantList& args, QVariant& result);
     bool raised(const char* name, const QString& what);
+    template <typename Op> bool clockText(const char* name, QString& value);
+    template <typename Op> bool packetCall(const char* name, QVariantList args, DataPacket& packet);
+    template <typename Op>
+    bool allocateNumber(const char* name, const typename Op::Request& request, QString& number);
+    // A delivery save: lines and bundle come back only when the host agrees.
+    bool deliverySave(contract::SaveSale::Request& request, DataPacket& lines, QVariant& bundle,
+                      QVariant& message);
 
     CoorDispRef host_;
     HostCallStatus status_ = HostCallStatus::Done;

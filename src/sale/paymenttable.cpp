@@ -1,5 +1,6 @@
 #include "sale/paymenttable.h"
 
+#include "qiantai/hostcontract.h"
 #include "sale/salesession.h"
 
 namespace qiantai {
@@ -30,13 +31,13 @@ void BuildPaymentMethods(SaleSession& s)
     const quint8 creditKind = s.Xyklx != QLatin1String("0") ? paykind::BankCard : paykind::Simple;
     TAllPayment& m = s.PaymentMethods;
     m.Clear();
-    addMethod(m, "0001", "现金", paykind::Cash, 0);
-    addMethod(m, "0002", "转帐", paykind::Simple, 4);
-    addMethod(m, "0003", "券类", paykind::Simple, 2);
-    addMethod(m, "0004", "信用卡", creditKind, 5);
-    addMethod(m, "0005", "会员卡", paykind::MemberCard, 6);
-    addMethod(m, "0006", "福利证", paykind::Welfare, 8);
-    addMethod(m, "0007", "消费", paykind::CustomerAccount, 7);
+    addMethod(m, "0001", "现金", paykind::Cash, paytype::Cash);
+    addMethod(m, "0002", "转帐", paykind::Simple, paytype::Transfer);
+    addMethod(m, "0003", "券类", paykind::Simple, paytype::Coupon);
+    addMethod(m, "0004", "信用卡", creditKind, paytype::BankCard);
+    addMethod(m, "0005", "会员卡", paykind::MemberCard, paytype::MemberCard);
+    addMethod(m, "0006", "福利证", paykind::Welfare, paytype::Certificate);
+    addMethod(m, "0007", "消费", paykind::CustomerAccount, paytype::CustomerAccount);
 }
 
 const char* const ReprintReceiptTool = "ReprintReceipt";

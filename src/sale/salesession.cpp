@@ -12,27 +12,7 @@ SaleSession& Session()
 
 void ResetDocumentState(SaleSession& s)
 {
-    s.Djh.clear();
-    s.Gzbm.clear();
-    s.Gzmc.clear();
-    s.Ckbm.clear();
-    s.Ckmc.clear();
-    s.Yyybm.clear();
-    s.Yyymc.clear();
-    s.Khxx.clear();
-    s.DocTotalQty = 0;
-    s.DocTotalAmount = 0;
-    s.DepositAmount = 0;
-    s.AmountDue = 0;
-    s.AmountPaid = 0;
-    s.UnifiedTotal = 0;
-    s.SuspendFlag = 0;
-    s.CurrentMemberCard = TCardInfo();
-    s.PaymentEntries.Clear();
-    s.SaleLines.Clear();
-    s.CardTransactions.Clear();
-    s.CollectedSales.clear();
-    s.CollectedPreSales.clear();
+    static_cast<SaleDocument&>(s) = SaleDocument();
 }
 
 void ResetSessionState(SaleSession& s)

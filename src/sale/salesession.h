@@ -28,17 +28,9 @@ struct ReceiptCopy {
     QString body; // the text as printed
 };
 
-struct SaleSession {
-    // Host boundary, set by GetFormOne.
-    QWidget* HostAppHandle = nullptr; // owner of every library window
-    QWidget* HostControl = nullptr;   // receives the close notification
-    CoorDispRef HostObject;           // the host service object
-    QString Syybm;                    // operator (cashier) code
-    // Parent of dialogs the library opens; set while GetFormOne runs and
-    // again by the sales screen's creation, none otherwise.
-    QWidget* OwnerWindow = nullptr;
-
-    // Store context, loaded by the sales screen's start-up.
+// The store's settings, loaded by the sales screen's start-up and only read
+// after it.
+struct StoreSettings {
     QString Syymc;                       // cashier name
     QString OperatorTag;                 // GetOperatorInfo's text for the operator
     QString Dwlx;                        // unit type; "02", "10", "11" may sell
@@ -59,17 +51,11 @@ struct SaleSession {
     QString Xsxpdyfs;                    // "1" = OPOS receipt printer, else report templates
     DataPacket SaleTemplates;            // report templates "销货单"
     DataPacket ReturnTemplates;          // report templates "销货退单"
-    std::shared_ptr<qiantai::PosPrinter> PosPrinter; // printer mode only
+};
 
-    // Collections.
-    TSaleRecords SaleLines;
-    TAllPayment PaymentMethods;
-    TAllPayDetails PaymentEntries;
-    TAllXyk CardTransactions;
-    TAllSysTools SystemTools;
-
-    // Document state.
-    int Xsfs = 0; // 0 门店自提, 1 门店送货, 2 带货安装, 3 统一配送
+// The document being sold, its lines, payments and checkout values. A new
+// document is a fresh value of it.
+struct SaleDocument {
     QString Djh;
     QString Yyybm, Yyymc; // salesperson
     QString Gzbm, Gzmc;   // counter group
@@ -81,12 +67,36 @@ struct SaleSession {
     double AmountDue = 0;
     TCardInfo CurrentMemberCard;
 
+    TSaleRecords SaleLines;
+    TAllPayDetails PaymentEntries;
+    TAllXyk CardTransactions;
+
     // Checkout values.
     double AmountPaid = 0;   // raised only by AddPaymentEntry
     double UnifiedTotal = 0; // cash of the documents taken into unified collection
     int SuspendFlag = 0;     // 1 = the rest was put on suspension
     QStringList CollectedSales;
     QStringList CollectedPreSales;
+};
+
+struct SaleSession : StoreSettings, SaleDocument {
+    // Host boundary, set by GetFormOne.
+    QWidget* HostAppHandle = nullptr; // owner of every library window
+    QWidget* HostControl = nullptr;   // receives the close notification
+    CoorDispRef HostObject;           // the host service object
+    QString Syybm;                    // operator (cashier) code
+    // Parent of dialogs the library opens; set while GetFormOne runs and
+    // again by the sales screen's creation, none otherwise.
+    QWidget* OwnerWindow = nullptr;
+
+    std::shared_ptr<qiantai::PosPrinter> PosPrinter; // the station's receipt printer; printer mode only
+
+    // Built by the start-up from the store's settings.
+    TAllPayment PaymentMethods;
+    TAllSysTools SystemTools;
+
+    // Kept from one document to the next.
+    int Xsfs = 0; // 0 门店自提, 1 门店送货, 2 带货安装, 3 统一配送
     double RebateAmount = 0;
     double PointsEarned = 0;
 
@@ -97,9 +107,7 @@ struct SaleSession {
 // The process-wide session.
 SaleSession& Session();
 
-// Clears the document state when a sale document begins: document fields,
-// totals, AmountPaid, UnifiedTotal, SuspendFlag, the member card, the sale
-// lines, payment entries, card transactions and collected documents.
+// Begins a sale document: the session's SaleDocument becomes a fresh value.
 // Xsfs, RebateAmount, PointsEarned and the store context are kept.
 void ResetDocumentState(SaleSession& s);
 

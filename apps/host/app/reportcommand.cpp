@@ -7,7 +7,7 @@
 #include "store/dayreporttext.h"
 
 #include "devices/cardfrontend.h"
-#include "screens/cards/stationcardservices.h"
+#include "devices/cardfrontendstation.h"
 
 #include <QFile>
 #include <QUrl>

@@ -7,10 +7,10 @@
 #include "base/inifile.h"
 #include "base/stationkeys.h"
 #include "devices/cardfrontend.h"
+#include "devices/cardfrontendstation.h"
 #include "devices/cardterminal.h"
 #include "devices/printerstatus.h"
 #include "hostcalls/sysparamrules.h"
-#include "screens/cards/stationcardservices.h"
 
 #include <QDir>
 #include <QFile>

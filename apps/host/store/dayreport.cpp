@@ -23,11 +23,12 @@ QList<Tables> MonthTables(Database& store, const QDate& day)
 {
     QList<Tables> found;
     for (const QDate& d : {day.addMonths(-1), day, day.addMonths(1)}) {
-        const QString prefix = QStringLiteral("tb") + d.toString(QStringLiteral("yyyyMM"));
-        const Tables sale{prefix + QStringLiteral("_Xsmxzb"), prefix + QStringLiteral("_xsmxcb"),
-                          prefix + QStringLiteral("_Xszffs"), false};
-        const Tables preSale{prefix + QStringLiteral("_Yxsmxzb"), prefix + QStringLiteral("_Yxsmxcb"),
-                             prefix + QStringLiteral("_Yxszffs"), true};
+        const QString month = d.toString(QStringLiteral("yyyyMM"));
+        const auto table = [&](const char* suffix) {
+            return MonthlyTableName(month, QString::fromLatin1(suffix));
+        };
+        const Tables sale{table("Xsmxzb"), table("xsmxcb"), table("Xszffs"), false};
+        const Tables preSale{table("Yxsmxzb"), table("Yxsmxcb"), table("Yxszffs"), true};
         for (const Tables& t : {sale, preSale})
             if (store.tableExists(t.header))
                 found.append(t);

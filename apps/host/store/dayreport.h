@@ -3,7 +3,7 @@
 #pragma once
 
 #include "database.h"
-#include "paymenttypes.h"
+#include "qiantai/hostcontract.h"
 
 #include <QList>
 #include <QMap>

@@ -1,5 +1,7 @@
 #include "docnumbers.h"
 
+#include "qiantai/hostcontract.h"
+
 namespace qiantai::host {
 
 bool NextCounter(Database& db, const QString& kind, const QString& key, qint64* value, QString* message)
@@ -65,10 +67,9 @@ bool AllocateNumber(HostContext& ctx, NumberKind kind, const QString& cashier, c
             }
             candidate = month + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
         }
-        const QString header =
-            kind == NumberKind::Sale ? QStringLiteral("_Xsmxzb") : QStringLiteral("_Yxsmxzb");
-        if (!ctx.store->scalar(QStringLiteral("SELECT 1 FROM tb") + month + header +
-                                   QStringLiteral(" WHERE f_Djh = ?"),
+        const QString header = MonthlyTableName(month, kind == NumberKind::Sale ? QStringLiteral("Xsmxzb")
+                                                                                : QStringLiteral("Yxsmxzb"));
+        if (!ctx.store->scalar(QStringLiteral("SELECT 1 FROM ") + header + QStringLiteral(" WHERE f_Djh = ?"),
                                {candidate}, &v, &found, message))
             return false;
         if (found)

@@ -2,7 +2,7 @@
 
 #include "catalogue.h"
 #include "docnumbers.h"
-#include "paymenttypes.h"
+#include "qiantai/hostcontract.h"
 
 #include "base/money.h"
 
@@ -204,27 +204,35 @@ bool CheckProducts(HostContext& ctx, const SaleDocument& doc, Prepared* p, QStri
     return CalculateLinesRebate(ctx, l, &p->rebate, message);
 }
 
-bool CheckPayments(const SaleDocument& doc, Prepared* p, QString* message)
+// The payment bundle's five items; `pay` is its payments packet.
+bool ReadBundle(const SaleDocument& doc, Prepared* p, DataPacket* pay, QString* message)
 {
-    if (doc.bundle.size() != 5)
-        return Refuse(message, QStringLiteral("付款资料不完整：应有5项，收到%1项").arg(doc.bundle.size()));
+    namespace slot = contract::bundle;
+    if (doc.bundle.size() != slot::Size)
+        return Refuse(
+            message,
+            QStringLiteral("付款资料不完整：应有%1项，收到%2项").arg(int(slot::Size)).arg(doc.bundle.size()));
     bool ok = false;
-    const DataPacket pay = packetFromVariant(doc.bundle[0], &ok);
+    *pay = packetFromVariant(doc.bundle[slot::Payments], &ok);
     if (!ok)
         return Refuse(message, QStringLiteral("付款资料的第1项不是付款明细"));
-    p->cards = packetFromVariant(doc.bundle[1], &ok);
+    p->cards = packetFromVariant(doc.bundle[slot::Cards], &ok);
     if (!ok)
         return Refuse(message, QStringLiteral("付款资料的第2项不是信用卡明细"));
-    p->suspended = doc.bundle[2].toInt(&ok);
+    p->suspended = doc.bundle[slot::SuspendFlag].toInt(&ok);
     if (!ok || (p->suspended != 0 && p->suspended != 1))
         return Refuse(message, QStringLiteral("挂账标志不正确"));
-    if (!ReadTextList(doc.bundle[3], &p->collectedSales) ||
-        !ReadTextList(doc.bundle[4], &p->collectedPreSales))
+    if (!ReadTextList(doc.bundle[slot::CollectedSales], &p->collectedSales) ||
+        !ReadTextList(doc.bundle[slot::CollectedPreSales], &p->collectedPreSales))
         return Refuse(message, QStringLiteral("统收单据号列表不正确"));
-    if (!RequireColumns(pay, {QStringLiteral("f_Zffs"), QStringLiteral("f_Zfje")}, QStringLiteral("付款明细"),
-                        message))
-        return false;
+    return RequireColumns(*pay, {QStringLiteral("f_Zffs"), QStringLiteral("f_Zfje")},
+                          QStringLiteral("付款明细"), message);
+}
 
+// Every payment row in order: the payments, one change row and, after it,
+// at most the unified-collection row.
+bool ReadPaymentRows(const DataPacket& pay, Prepared* p, QString* message)
+{
     int changeRows = 0;
     for (int r = 0; r < pay.rowCount(); ++r) {
         Payment e;
@@ -257,7 +265,9 @@ bool CheckPayments(const SaleDocument& doc, Prepared* p, QString* message)
             p->collection = amount;
             continue;
         }
-        static const QList<int> known = {0, 2, 4, 5, 6, 7, 8};
+        static const QList<int> known = {paytype::Cash,       paytype::Coupon,     paytype::Transfer,
+                                         paytype::BankCard,   paytype::MemberCard, paytype::CustomerAccount,
+                                         paytype::Certificate};
         if (!known.contains(e.type))
             return Refuse(message, QStringLiteral("付款明细第%1行的付款方式%2不存在").arg(r + 1).arg(e.type));
         if (amount < -MoneyEpsilon)
@@ -276,6 +286,13 @@ bool CheckPayments(const SaleDocument& doc, Prepared* p, QString* message)
     if (changeRows != 1)
         return Refuse(message,
                       QStringLiteral("付款明细应有一行找零（付款方式-1），收到%1行").arg(changeRows));
+    return true;
+}
+
+// What was paid against the change, the cash, the collection and the
+// amount this document must take.
+bool CheckPaidAmounts(const SaleDocument& doc, Prepared* p, QString* message)
+{
     if (p->change < -MoneyEpsilon)
         return Refuse(message, QStringLiteral("付款金额不足：还差") + Money(-p->change));
     if (p->change > p->cash + MoneyEpsilon)
@@ -307,6 +324,13 @@ bool CheckPayments(const SaleDocument& doc, Prepared* p, QString* message)
     return true;
 }
 
+bool CheckPayments(const SaleDocument& doc, Prepared* p, QString* message)
+{
+    DataPacket pay;
+    return ReadBundle(doc, p, &pay, message) && ReadPaymentRows(pay, p, message) &&
+           CheckPaidAmounts(doc, p, message);
+}
+
 // Collected documents must still carry the marker; each becomes collected
 // by this document. Refuses when one is already collected or unknown, and
 // when the collection row is not what the documents still owe.
@@ -322,12 +346,13 @@ bool CheckCollected(HostContext& ctx, const Prepared& p, QString* message)
         sum += d.value(0, 0).toDouble();
         return true;
     };
-    const QString month = QStringLiteral("tb") + p.month;
     for (const QString& n : p.collectedSales)
-        if (!read(month + QStringLiteral("_Xsmxzb"), month + QStringLiteral("_Xszffs"), n))
+        if (!read(MonthlyTableName(p.month, QStringLiteral("Xsmxzb")),
+                  MonthlyTableName(p.month, QStringLiteral("Xszffs")), n))
             return false;
     for (const QString& n : p.collectedPreSales)
-        if (!read(month + QStringLiteral("_Yxsmxzb"), month + QStringLiteral("_Yxszffs"), n))
+        if (!read(MonthlyTableName(p.month, QStringLiteral("Yxsmxzb")),
+                  MonthlyTableName(p.month, QStringLiteral("Yxszffs")), n))
             return false;
     if (!MoneyEquals(-p.collection, sum))
         return Refuse(message, QStringLiteral("统收金额") + Money(-p.collection) +
@@ -438,8 +463,8 @@ bool Unclaimed(HostContext& ctx, const SaleDocument& doc, const Prepared& p, dou
         return Refuse(message, QStringLiteral("单据号") + doc.number + QStringLiteral("不是本店分配的"));
     const QString month = d.value(0, 1).toString();
     if (!month.isEmpty()) {
-        const QString header = QStringLiteral("tb") + month +
-                               (IsPreSale(doc.kind) ? QStringLiteral("_Yxsmxzb") : QStringLiteral("_Xsmxzb"));
+        const QString header = MonthlyTableName(month, IsPreSale(doc.kind) ? QStringLiteral("Yxsmxzb")
+                                                                           : QStringLiteral("Xsmxzb"));
         DataPacket stored;
         if (!ctx.store->query(QStringLiteral("SELECT f_Syybm, f_Jfje FROM ") + header +
                                   QStringLiteral(" WHERE f_Djh = ?"),
@@ -566,9 +591,9 @@ bool AccountRefusal(HostContext& ctx, const QString& month, const QString& custo
 {
     DataPacket acc;
     const QString sql = QStringLiteral("SELECT COALESCE(b.f_Qcye, 0) + COALESCE(b.f_Skje, 0) - "
-                                       "COALESCE(b.f_Sxje, 0) FROM tbMdkhda a LEFT JOIN tb%1_mdkhwlyhj b "
+                                       "COALESCE(b.f_Sxje, 0) FROM tbMdkhda a LEFT JOIN %1 b "
                                        "ON a.f_Khbm = b.f_Khbm WHERE a.f_Khbm = ?")
-                            .arg(month);
+                            .arg(MonthlyTableName(month, QStringLiteral("mdkhwlyhj")));
     if (!ctx.store->query(sql, {customer}, &acc, message))
         return false;
     if (acc.rowCount() == 0)
@@ -591,7 +616,7 @@ bool BookCustomerAccounts(HostContext& ctx, const Prepared& p, QString* message)
     if (!StoreAccountingMonth(s, &latest, message))
         return false;
     for (QString m = NextMonth(p.month); m <= latest; m = NextMonth(m))
-        if (s.tableExists(QStringLiteral("tb") + m + QStringLiteral("_mdkhwlyhj")))
+        if (s.tableExists(MonthlyTableName(m, QStringLiteral("mdkhwlyhj"))))
             months.append(m);
     for (auto it = p.customerAccounts.cbegin(); it != p.customerAccounts.cend(); ++it) {
         const double amount = RoundMoney(it.value());
@@ -609,9 +634,9 @@ bool BookCustomerAccounts(HostContext& ctx, const Prepared& p, QString* message)
             const QString change =
                 i == 0 ? QStringLiteral("f_Sxje = f_Sxje + ?") : QStringLiteral("f_Qcye = f_Qcye - ?");
             int n = 0;
-            if (!s.execCount(QStringLiteral("UPDATE tb%1_mdkhwlyhj SET %2 WHERE f_Khbm = ? AND "
+            if (!s.execCount(QStringLiteral("UPDATE %1 SET %2 WHERE f_Khbm = ? AND "
                                             "f_Qcye + f_Skje - f_Sxje >= ?")
-                                 .arg(months[i], change),
+                                 .arg(MonthlyTableName(months[i], QStringLiteral("mdkhwlyhj")), change),
                              {amount, it.key(), amount - MoneyEpsilon}, &n, message))
                 return false;
             if (n != 1)
@@ -621,10 +646,11 @@ bool BookCustomerAccounts(HostContext& ctx, const Prepared& p, QString* message)
     return true;
 }
 
-bool StoreDocument(HostContext& ctx, const SaleDocument& doc, const Prepared& p, double points,
-                   QString* message)
+// The steps of storing a document, each inside the caller's transaction.
+
+bool StoreHeader(HostContext& ctx, const SaleDocument& doc, const Prepared& p, double points,
+                 QString* message)
 {
-    Database& s = *ctx.store;
     const QString remark = p.suspended ? CollectionMarker() : QString();
     const QString header =
         QStringLiteral(
@@ -633,33 +659,44 @@ bool StoreDocument(HostContext& ctx, const SaleDocument& doc, const Prepared& p,
             "f_Gqbz, f_Xsfs, f_Flje, f_Jfje) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "?, ?, ?, ?, ?, ?)")
             .arg(p.header);
-    if (!s.exec(header,
-                {doc.number,
-                 doc.group,
-                 p.cash,
-                 p.total,
-                 p.own,
-                 ctx.today(),
-                 ctx.today(),
-                 ctx.stamp(),
-                 doc.cashier,
-                 doc.cashierName,
-                 doc.operatorTag,
-                 doc.salesperson,
-                 doc.salespersonName,
-                 doc.warehouse,
-                 doc.centre,
-                 doc.cardNo,
-                 doc.memberAccount,
-                 doc.customerInfo.left(255),
-                 remark,
-                 p.suspended,
-                 int(doc.kind),
-                 p.rebate,
-                 points},
-                message))
-        return false;
+    return ctx.store->exec(header,
+                           {doc.number,
+                            doc.group,
+                            p.cash,
+                            p.total,
+                            p.own,
+                            ctx.today(),
+                            ctx.today(),
+                            ctx.stamp(),
+                            doc.cashier,
+                            doc.cashierName,
+                            doc.operatorTag,
+                            doc.salesperson,
+                            doc.salespersonName,
+                            doc.warehouse,
+                            doc.centre,
+                            doc.cardNo,
+                            doc.memberAccount,
+                            doc.customerInfo.left(255),
+                            remark,
+                            p.suspended,
+                            int(doc.kind),
+                            p.rebate,
+                            points},
+                           message);
+}
 
+// What the lines take out of the counter group's stock: the quantity per
+// product, and the products whose stock must stay above zero.
+struct StockLeaving {
+    QMap<QString, double> quantity;
+    QSet<QString> kept;
+};
+
+bool StoreLines(HostContext& ctx, const SaleDocument& doc, const Prepared& p, StockLeaving* stock,
+                QString* message)
+{
+    Database& s = *ctx.store;
     const QString line =
         QStringLiteral("INSERT INTO %1 (f_Djh, f_Dnxh, f_Spbm, f_Spmc, f_Jldw, f_Xssl, f_Xsje, f_Xxsj, "
                        "f_Zdzkzr, f_Sgzkzr, f_Sl, f_Ssje, f_Flsp, f_Yxjj, f_Zhjj, f_Tgj, f_Dwbl) VALUES ")
@@ -683,8 +720,6 @@ bool StoreDocument(HostContext& ctx, const SaleDocument& doc, const Prepared& p,
         const QVariant v = l.value(r, QString::fromLatin1(c));
         return v.isNull() ? fallback : v.toDouble();
     };
-    QMap<QString, double> leaving;
-    QSet<QString> kept;
     for (int r = 0; r < l.rowCount(); ++r) {
         const QString product = l.value(r, QStringLiteral("f_Spbm")).toString().trimmed();
         rows.append(lineRow);
@@ -698,95 +733,127 @@ bool StoreDocument(HostContext& ctx, const SaleDocument& doc, const Prepared& p,
         // Stock leaves the store unless the centre delivers or the product
         // is booked as purchased when sold.
         if (doc.kind != SaleKind::CentralDelivery && !p.soldThenPurchased[r]) {
-            leaving[product] += num(r, "f_Xssl");
+            stock->quantity[product] += num(r, "f_Xssl");
             if (p.stockKept[r])
-                kept.insert(product);
+                stock->kept.insert(product);
         }
     }
-    if (!flushLines())
-        return false;
-    // One change per product, in code order: tills lock stock rows in the
-    // same order.
-    for (auto it = leaving.cbegin(); it != leaving.cend(); ++it) {
-        if (kept.contains(it.key()) && it.value() > 0) {
+    return flushLines();
+}
+
+// One change per product, in code order: tills lock stock rows in the same
+// order.
+bool BookStock(HostContext& ctx, const QString& group, const StockLeaving& leaving, QString* message)
+{
+    Database& s = *ctx.store;
+    for (auto it = leaving.quantity.cbegin(); it != leaving.quantity.cend(); ++it) {
+        if (leaving.kept.contains(it.key()) && it.value() > 0) {
             // Checked and booked in one statement: of two tills selling the
             // last units, one is refused.
             int booked = 0;
             if (!s.execCount(QStringLiteral("UPDATE tbGzkc SET f_Kcsl = f_Kcsl - ? WHERE f_Gzbm = ? AND "
                                             "f_Spbm = ? AND f_Kcsl >= ?"),
-                             {it.value(), doc.group, it.key(), it.value() - 1e-6}, &booked, message))
+                             {it.value(), group, it.key(), it.value() - 1e-6}, &booked, message))
                 return false;
             if (booked == 1)
                 continue;
             QVariant stock;
             bool found = false;
             if (!s.scalar(QStringLiteral("SELECT f_Kcsl FROM tbGzkc WHERE f_Gzbm = ? AND f_Spbm = ?"),
-                          {doc.group, it.key()}, &stock, &found, message))
+                          {group, it.key()}, &stock, &found, message))
                 return false;
-            return Refuse(message, GroupStockRefusal(it.key(), doc.group, stock.toDouble(), 0, it.value()));
+            return Refuse(message, GroupStockRefusal(it.key(), group, stock.toDouble(), 0, it.value()));
         }
         if (!s.exec(QStringLiteral("INSERT INTO tbGzkc (f_Gzbm, f_Spbm, f_Kcsl) VALUES (?, ?, ?) ON CONFLICT "
                                    "(f_Gzbm, f_Spbm) DO UPDATE SET f_Kcsl = tbGzkc.f_Kcsl + excluded.f_Kcsl"),
-                    {doc.group, it.key(), -it.value()}, message))
+                    {group, it.key(), -it.value()}, message))
             return false;
     }
+    return true;
+}
 
+bool StorePayments(HostContext& ctx, const SaleDocument& doc, const Prepared& p, QString* message)
+{
     const QString pay =
         QStringLiteral("INSERT INTO %1 (f_Djh, f_Xh, f_Zffs, f_Zfje, f_Hykh, f_Hyzh, f_Hyklx) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)")
             .arg(p.payments);
     for (int i = 0; i < p.entries.size(); ++i) {
         const Payment& e = p.entries[i];
-        if (!s.exec(pay, {doc.number, i, e.type, RoundMoney(e.amount), e.card, e.account, e.cardType},
-                    message))
+        if (!ctx.store->exec(
+                pay, {doc.number, i, e.type, RoundMoney(e.amount), e.card, e.account, e.cardType}, message))
             return false;
     }
+    return true;
+}
 
+bool StoreCardRows(HostContext& ctx, const SaleDocument& doc, const Prepared& p, QString* message)
+{
     static const char* cardColumns[] = {"f_Bmbm", "f_Rzrq", "f_Jydm", "f_Khxx", "f_Jyje",   "f_Jysk",
                                         "f_Jyrq", "f_2gxx", "f_3gxx", "f_zdxx", "f_Poslsh", "f_YposLsh"};
+    const QString insert =
+        QStringLiteral(
+            "INSERT INTO %1 (f_Djh, f_Xh, f_Bmbm, f_Rzrq, f_Jydm, f_Khxx, f_Jyje, f_Jysk, f_Jyrq, "
+            "f_2gxx, f_3gxx, f_zdxx, f_Poslsh, f_YposLsh) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?)")
+            .arg(MonthlyTableName(p.month, QStringLiteral("Xykmx")));
     for (int r = 0; r < p.cards.rowCount(); ++r) {
         QVariantList binds{doc.number, r};
         for (const char* c : cardColumns)
             binds.append(p.cards.value(r, QString::fromLatin1(c)).toString());
-        if (!s.exec(QStringLiteral(
-                        "INSERT INTO tb%1_Xykmx (f_Djh, f_Xh, f_Bmbm, f_Rzrq, f_Jydm, f_Khxx, f_Jyje, "
-                        "f_Jysk, f_Jyrq, f_2gxx, f_3gxx, f_zdxx, f_Poslsh, f_YposLsh) VALUES (?, ?, ?, ?, "
-                        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                        .arg(p.month),
-                    binds, message))
-            return false;
-    }
-
-    if (!BookCustomerAccounts(ctx, p, message))
-        return false;
-
-    if (doc.kind != SaleKind::CentralDelivery &&
-        !s.exec(QStringLiteral("UPDATE tbXsxlqK SET f_Zt = 1 WHERE f_Ny = ? AND f_Djh = ?"),
-                {p.month, doc.number}, message))
-        return false;
-
-    for (const QString& n : p.collectedSales)
-        if (!MarkCollected(ctx, QStringLiteral("tb") + p.month + QStringLiteral("_Xsmxzb"), n, doc.number,
-                           message))
-            return false;
-    for (const QString& n : p.collectedPreSales)
-        if (!MarkCollected(ctx, QStringLiteral("tb") + p.month + QStringLiteral("_Yxsmxzb"), n, doc.number,
-                           message))
-            return false;
-
-    if (doc.kind == SaleKind::Installation) {
-        const QString month = doc.number.left(6);
-        qint64 n = 0;
-        if (!NextCounter(s, QStringLiteral("GJ"), month, &n, message))
-            return false;
-        if (!s.exec(
-                QStringLiteral("INSERT INTO tb%1_Spgjcb (f_Djh, f_YDjh, f_Zdrq) VALUES (?, ?, ?)").arg(month),
-                {QStringLiteral("AZ") + month + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')),
-                 doc.number, ctx.today()},
-                message))
+        if (!ctx.store->exec(insert, binds, message))
             return false;
     }
     return true;
+}
+
+// The limited-offer quantities this document reserved become sold; a
+// central delivery's reservations are the centre's, confirmed with its order.
+bool ConfirmReservations(HostContext& ctx, const SaleDocument& doc, const Prepared& p, QString* message)
+{
+    return doc.kind == SaleKind::CentralDelivery ||
+           ctx.store->exec(QStringLiteral("UPDATE tbXsxlqK SET f_Zt = 1 WHERE f_Ny = ? AND f_Djh = ?"),
+                           {p.month, doc.number}, message);
+}
+
+bool MarkCollectedDocuments(HostContext& ctx, const SaleDocument& doc, const Prepared& p, QString* message)
+{
+    for (const QString& n : p.collectedSales)
+        if (!MarkCollected(ctx, MonthlyTableName(p.month, QStringLiteral("Xsmxzb")), n, doc.number, message))
+            return false;
+    for (const QString& n : p.collectedPreSales)
+        if (!MarkCollected(ctx, MonthlyTableName(p.month, QStringLiteral("Yxsmxzb")), n, doc.number, message))
+            return false;
+    return true;
+}
+
+// An installation sale makes an installation document in the month of its
+// number.
+bool StoreInstallation(HostContext& ctx, const SaleDocument& doc, QString* message)
+{
+    if (doc.kind != SaleKind::Installation)
+        return true;
+    const QString month = doc.number.left(6);
+    qint64 n = 0;
+    if (!NextCounter(*ctx.store, QStringLiteral("GJ"), month, &n, message))
+        return false;
+    return ctx.store->exec(
+        QStringLiteral("INSERT INTO %1 (f_Djh, f_YDjh, f_Zdrq) VALUES (?, ?, ?)")
+            .arg(MonthlyTableName(month, QStringLiteral("Spgjcb"))),
+        {QStringLiteral("AZ") + month + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')), doc.number,
+         ctx.today()},
+        message);
+}
+
+bool StoreDocument(HostContext& ctx, const SaleDocument& doc, const Prepared& p, double points,
+                   QString* message)
+{
+    StockLeaving leaving;
+    return StoreHeader(ctx, doc, p, points, message) && StoreLines(ctx, doc, p, &leaving, message) &&
+           BookStock(ctx, doc.group, leaving, message) && StorePayments(ctx, doc, p, message) &&
+           StoreCardRows(ctx, doc, p, message) && BookCustomerAccounts(ctx, p, message) &&
+           ConfirmReservations(ctx, doc, p, message) && MarkCollectedDocuments(ctx, doc, p, message) &&
+           StoreInstallation(ctx, doc, message);
 }
 
 } // namespace

@@ -6,17 +6,14 @@
 #include "hostcontext.h"
 
 #include "qiantai/datapacket.h"
+#include "qiantai/hostcontract.h"
 
 #include <QVariantList>
 
 namespace qiantai::host {
 
-enum class SaleKind {
-    StorePickup,     // 904, sale tables
-    StoreDelivery,   // 905, pre-sale tables
-    Installation,    // 906, pre-sale tables and an installation document
-    CentralDelivery, // 907, pre-sale tables and the centre's delivery order
-};
+// The sales methods, as the save operations name them.
+using SaleKind = contract::SaleKind;
 
 struct SaleDocument {
     SaleKind kind = SaleKind::StorePickup;

@@ -6,18 +6,18 @@
 #include "employees.h"
 #include "limitedoffers.h"
 #include "recording.h"
+#include "storerecords.h"
 
 #include "base/logcategories.h"
 #include "base/storedcode.h"
-#include "qiantai/dispids.h"
+#include "qiantai/hostcontract.h"
 
 #include <exception>
-#include <limits>
 
 namespace qiantai::host {
 namespace {
 
-namespace id = qiantai::dispid;
+namespace op = qiantai::contract;
 
 // Writes a refusal into the last argument and answers false.
 QVariant Refuse(QVariantList& args, const QString& message)
@@ -35,97 +35,358 @@ bool Enough(QVariantList& args, int needed)
     return false;
 }
 
-QString Text(const QVariantList& args, int i)
+// True, or the refusal `msg` in the last argument.
+QVariant Answer(bool done, QVariantList& args, const QString& msg)
 {
-    return args.value(i).toString();
+    return done ? QVariant(true) : Refuse(args, msg);
 }
 
-QString Code(const QVariantList& args, int i)
-{
-    return StoredCode(Text(args, i));
-}
-
-// Not a number gives NaN, which recording refuses.
-double Number(const QVariantList& args, int i)
-{
-    bool ok = false;
-    const double v = args.value(i).toDouble(&ok);
-    return ok ? v : std::numeric_limits<double>::quiet_NaN();
-}
-
-SaleDocument ReadSale(SaleKind kind, const QVariantList& a)
+SaleDocument ReadSale(SaleKind kind, const op::SaveSale::Request& r)
 {
     SaleDocument d;
     d.kind = kind;
-    d.number = Code(a, 0);
-    d.cashier = Code(a, 1);
-    d.cashierName = Text(a, 2);
-    d.operatorTag = Text(a, 3);
-    d.salesperson = Code(a, 4);
-    d.salespersonName = Text(a, 5);
-    int i = 6;
-    switch (kind) {
-    case SaleKind::StorePickup: // Gzbm, Ckbm, CardNo, MemberAccount, lines, bundle, message
-        d.group = Code(a, 6);
-        d.warehouse = Code(a, 7);
-        d.cardNo = Code(a, 8);
-        d.memberAccount = Code(a, 9);
-        i = 10;
-        break;
-    case SaleKind::StoreDelivery: // CardNo, MemberAccount, Gzbm, Ckbm, amount, ...
-        d.cardNo = Code(a, 6);
-        d.memberAccount = Code(a, 7);
-        d.group = Code(a, 8);
-        d.warehouse = Code(a, 9);
-        d.amount = Number(a, 10);
-        i = 11;
-        break;
-    case SaleKind::Installation: // Gzbm, Ckbm, CardNo, MemberAccount, amount, ...
-        d.group = Code(a, 6);
-        d.warehouse = Code(a, 7);
-        d.cardNo = Code(a, 8);
-        d.memberAccount = Code(a, 9);
-        d.amount = Number(a, 10);
-        i = 11;
-        break;
-    case SaleKind::CentralDelivery: // Gzbm, Pszxbm, Ckbm, CardNo, MemberAccount, amount, ...
-        d.group = Code(a, 6);
-        d.centre = Code(a, 7);
-        d.warehouse = Code(a, 8);
-        d.cardNo = Code(a, 9);
-        d.memberAccount = Code(a, 10);
-        d.amount = Number(a, 11);
-        i = 12;
-        break;
-    }
-    d.lines = packetFromVariant(a.value(i));
-    d.bundle = a.value(i + 1).toList();
-    d.customerInfo = Text(a, i + 2);
+    d.number = StoredCode(r.number);
+    d.cashier = StoredCode(r.cashier);
+    d.cashierName = r.cashierName;
+    d.operatorTag = r.operatorTag;
+    d.salesperson = StoredCode(r.salesperson);
+    d.salespersonName = r.salespersonName;
+    d.group = StoredCode(r.group);
+    d.centre = StoredCode(r.centre);
+    d.warehouse = StoredCode(r.warehouse);
+    d.cardNo = StoredCode(r.cardNo);
+    d.memberAccount = StoredCode(r.memberAccount);
+    d.amount = r.amount;
+    d.lines = r.lines;
+    d.bundle = r.bundle.toList();
+    d.customerInfo = r.message.toString();
     return d;
 }
 
-int SaleArgCount(SaleKind kind)
-{
-    switch (kind) {
-    case SaleKind::StorePickup:
-        return 13;
-    case SaleKind::StoreDelivery:
-    case SaleKind::Installation:
-        return 14;
-    case SaleKind::CentralDelivery:
-        return 15;
-    }
-    return 15;
-}
-
-bool ValidPacketArg(const QVariant& v)
-{
-    bool ok = false;
-    packetFromVariant(v, &ok);
-    return ok;
-}
-
 } // namespace
+
+// One handler per operation: reads its request through the contract, does
+// the work in the store layer and writes the answer back.
+struct StoreHostOperations {
+    using Handler = QVariant (*)(StoreHost&, QVariantList&);
+
+    static QVariant openQuery(StoreHost& h, QVariantList& args)
+    {
+        const QString sql = op::OpenQuery::request(args).sql.trimmed();
+        if (sql.isEmpty())
+            return Refuse(args, QStringLiteral("查询语句为空"));
+        QString msg;
+        op::OpenQuery::Answer a;
+        if (!h.store_->queryDialect(sql, &a.packet, &msg))
+            return Refuse(args, msg);
+        op::OpenQuery::write(args, a);
+        return true;
+    }
+
+    static QVariant executeSql(StoreHost& h, QVariantList& args)
+    {
+        const QString sql = op::ExecuteSql::request(args).sql.trimmed();
+        if (sql.isEmpty())
+            return Refuse(args, QStringLiteral("执行语句为空"));
+        QString msg;
+        return Answer(h.store_->execDialect(sql, &msg), args, msg);
+    }
+
+    static QVariant currentYearMonth(StoreHost& h, QVariantList& args)
+    {
+        // A sales session starts here: it books in this month to its end.
+        QString month, msg;
+        if (!h.ctx_.refreshAccountingMonth(&month, &msg) || !h.store_->ensureMonth(month, &msg))
+            return Refuse(args, msg);
+        op::GetCurrentYearMonth::write(args, {month});
+        return true;
+    }
+
+    static QVariant currentDate(StoreHost& h, QVariantList& args)
+    {
+        op::GetCurrentDate::write(args, {h.ctx_.today()});
+        return true;
+    }
+
+    static QVariant currentDateTime(StoreHost& h, QVariantList& args)
+    {
+        op::GetCurrentDateTime::write(args, {h.ctx_.nowText()});
+        return true;
+    }
+
+    static QVariant verifyPassword(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::VerifyPassword::request(args);
+        QString msg;
+        return Answer(VerifyEmployeePassword(h.ctx_, r.employee.trimmed(), r.password, &msg), args, msg);
+    }
+
+    static QVariant checkPermission(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::CheckPermission::request(args);
+        const QString employee = r.employee.trimmed();
+        if (!HasRight(h.ctx_, employee, r.rightCode))
+            return false;
+        // Another employee's right used while this till's document is open
+        // is an authorization: the day report names who gave it.
+        QString msg;
+        if (!h.document_.isEmpty() && employee != h.documentCashier_ &&
+            !RecordGrant(h.ctx_, h.document_, h.documentCashier_, employee, r.rightCode.trimmed(), &msg))
+            qCWarning(lcHostStore).noquote() << "authorization not recorded:" << msg;
+        return true;
+    }
+
+    // Kind 1 is the only record kind: an employee, or a department.
+    template <typename Op> static QVariant lookupRecord(StoreHost& h, QVariantList& args)
+    {
+        const auto r = Op::request(args);
+        if (r.kind != 1)
+            return Refuse(args, QStringLiteral("不支持的档案类型%1").arg(r.kind));
+        const QString code = r.code.trimmed();
+        QString msg;
+        typename Op::Answer a;
+        const bool found = Op::id == op::LookupByCode::id
+                               ? EmployeeRecord(h.ctx_, code, &a.packet, &msg)
+                               : DepartmentRecord(*h.store_, code, &a.packet, &msg);
+        if (!found)
+            return Refuse(args, msg);
+        Op::write(args, a);
+        return true;
+    }
+
+    static QVariant reportTemplates(StoreHost& h, QVariantList& args)
+    {
+        QString msg;
+        op::GetReportTemplates::Answer a;
+        if (!ReportTemplates(*h.store_, op::GetReportTemplates::request(args).category, &a.packet, &msg))
+            return Refuse(args, msg);
+        op::GetReportTemplates::write(args, a);
+        return true;
+    }
+
+    static QVariant databaseType(StoreHost&, QVariantList&) { return QStringLiteral("SQLSERVER"); }
+
+    template <typename Op> static QVariant centreStatement(StoreHost& h, QVariantList& args)
+    {
+        const auto r = Op::request(args);
+        const QString code = r.centre.trimmed();
+        if (!h.centre_ || h.ctx_.centreCode() != code)
+            return Refuse(args, QStringLiteral("配送中心") + code + QStringLiteral("未配置或无法连接"));
+        const QString sql = r.sql.trimmed();
+        if (sql.isEmpty())
+            return Refuse(args, QStringLiteral("语句为空"));
+        QString msg;
+        if (Op::id == op::ExecuteCentreSql::id)
+            return Answer(h.centre_->execDialect(sql, &msg), args, msg);
+        typename Op::Answer a;
+        if (!h.centre_->queryDialect(sql, &a.packet, &msg))
+            return Refuse(args, msg);
+        Op::write(args, a);
+        return true;
+    }
+
+    static QVariant limitedOffer(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::QueryLimitedOffer::request(args);
+        OfferRequest rq;
+        rq.centre = r.distribution == 1;
+        rq.department = r.department.trimmed();
+        rq.document = r.document.trimmed();
+        rq.linePosition = r.linePosition;
+        rq.product = r.product.trimmed();
+        rq.quantity = r.quantity;
+        rq.otherLines = r.otherQuantity;
+        rq.unitPrice = r.unitPrice;
+        rq.mode = r.mode.toString().trimmed();
+        OfferAnswer a;
+        QString msg;
+        if (!QueryOffer(h.ctx_, rq, &a, &msg))
+            return Refuse(args, msg);
+        op::QueryLimitedOffer::write(args, {0, a.price, a.value});
+        return true;
+    }
+
+    static QVariant systemParameters(StoreHost& h, QVariantList& args)
+    {
+        QString msg;
+        op::GetSystemParameters::Answer a;
+        if (!SystemParameters(*h.store_, &a.packet, &msg))
+            return Refuse(args, msg);
+        op::GetSystemParameters::write(args, a);
+        return true;
+    }
+
+    static QVariant cardConsumption(StoreHost& h, QVariantList& args)
+    {
+        QString serial, msg;
+        if (!RecordConsumption(h.ctx_, op::RecordCardConsumption::request(args).request.toList(), &serial,
+                               &msg))
+            return Refuse(args, msg);
+        op::RecordCardConsumption::write(args, serial);
+        return true;
+    }
+
+    template <typename Op> static QVariant allocateNumber(StoreHost& h, QVariantList& args)
+    {
+        const auto r = Op::request(args);
+        const NumberKind kind =
+            Op::id == op::AllocateDocumentNumber::id ? NumberKind::Sale : NumberKind::PreSale;
+        QString number, msg;
+        if (!AllocateNumber(h.ctx_, kind, r.cashier.trimmed(), r.counterGroup.trimmed(), &number, &msg))
+            return Refuse(args, msg);
+        Op::write(args, {number});
+        h.document_ = number;
+        h.documentCashier_ = r.cashier.trimmed();
+        return true;
+    }
+
+    static QVariant calculateRebate(StoreHost& h, QVariantList& args)
+    {
+        bool ok = false;
+        const DataPacket lines = op::PacketArg(args, op::CalculateRebate::Lines, &ok);
+        if (!ok)
+            return Refuse(args, QStringLiteral("计算返利：没有销售明细"));
+        double rebate = 0;
+        QString msg;
+        if (!CalculateLinesRebate(h.ctx_, lines, &rebate, &msg))
+            return Refuse(args, msg);
+        op::CalculateRebate::write(args, rebate);
+        return true;
+    }
+
+    template <SaleKind Kind> static QVariant saveSale(StoreHost& h, QVariantList& args)
+    {
+        bool linesOk = false;
+        const auto r = op::SaveSale::request(Kind, args, &linesOk);
+        if (!linesOk)
+            return Refuse(args, QStringLiteral("保存单据：没有销售明细"));
+        double points = 0;
+        QString msg;
+        if (!RecordSaleDocument(h.ctx_, ReadSale(Kind, r), &points, &msg))
+            return Refuse(args, msg);
+        op::SaveSale::write(args, points);
+        return true;
+    }
+
+    static QVariant prepareProductLookup(StoreHost& h, QVariantList& args)
+    {
+        QString msg;
+        return Answer(StoreAnswers(*h.store_, &msg), args, msg);
+    }
+
+    static QVariant lookupProduct(StoreHost& h, QVariantList& args)
+    {
+        DataPacket p;
+        QString msg;
+        if (!LookupProducts(h.ctx_, op::LookupProduct::request(args).code, &p, &msg))
+            return Refuse(args, msg);
+        op::LookupProduct::write(args, p);
+        return true;
+    }
+
+    static QVariant operatorInfo(StoreHost& h, QVariantList& args)
+    {
+        QString tag, msg;
+        if (!OperatorTag(h.ctx_, op::GetOperatorInfo::request(args).operatorCode.trimmed(), &tag, &msg))
+            return Refuse(args, msg);
+        op::GetOperatorInfo::write(args, {tag});
+        return true;
+    }
+
+    static QVariant lookupEmployee(StoreHost& h, QVariantList& args)
+    {
+        EmployeeInfo e;
+        QString msg;
+        if (!FindEmployee(h.ctx_, op::LookupEmployee::request(args).code.trimmed(), &e, &msg))
+            return Refuse(args, msg);
+        op::LookupEmployee::write(args, {e.name, e.type, e.status});
+        return true;
+    }
+
+    static QVariant distributionCentre(StoreHost& h, QVariantList& args)
+    {
+        QString centre, msg;
+        if (!DepartmentCentre(*h.store_, op::GetDistributionCentre::request(args).department.trimmed(),
+                              &centre, &msg))
+            return Refuse(args, msg);
+        op::GetDistributionCentre::write(args, {centre});
+        return true;
+    }
+
+    static QVariant checkStock(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::CheckStock::request(args);
+        QString msg;
+        return Answer(CheckGroupStock(h.ctx_, r.product.trimmed(), r.counterGroup.trimmed(), r.quantity,
+                                      r.otherQuantity, &msg),
+                      args, msg);
+    }
+
+    static QVariant checkDeliveryStock(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::CheckDeliveryStock::request(args);
+        QString msg;
+        return Answer(CheckCentreStock(h.ctx_, r.product.trimmed(), r.centre.trimmed(), r.warehouse.trimmed(),
+                                       r.quantity, r.otherQuantity, &msg),
+                      args, msg);
+    }
+
+    struct Entry {
+        int id;
+        int count; // arguments the operation needs
+        Handler handler;
+    };
+
+    template <typename Op> static constexpr Entry entry(Handler handler)
+    {
+        return {Op::id, Op::Count, handler};
+    }
+
+    static constexpr Entry saveEntry(SaleKind kind, Handler handler)
+    {
+        return {op::SaveLayoutOf(kind).id, op::SaveLayoutOf(kind).count, handler};
+    }
+
+    static const Entry* find(int dispId)
+    {
+        static constexpr Entry table[] = {
+            entry<op::OpenQuery>(openQuery),
+            entry<op::ExecuteSql>(executeSql),
+            entry<op::GetCurrentYearMonth>(currentYearMonth),
+            entry<op::GetCurrentDate>(currentDate),
+            entry<op::GetCurrentDateTime>(currentDateTime),
+            entry<op::VerifyPassword>(verifyPassword),
+            entry<op::CheckPermission>(checkPermission),
+            entry<op::LookupByCode>(lookupRecord<op::LookupByCode>),
+            entry<op::LookupRecord>(lookupRecord<op::LookupRecord>),
+            entry<op::GetReportTemplates>(reportTemplates),
+            entry<op::GetDatabaseType>(databaseType),
+            entry<op::OpenCentreQuery>(centreStatement<op::OpenCentreQuery>),
+            entry<op::ExecuteCentreSql>(centreStatement<op::ExecuteCentreSql>),
+            entry<op::QueryLimitedOffer>(limitedOffer),
+            entry<op::GetSystemParameters>(systemParameters),
+            entry<op::RecordCardConsumption>(cardConsumption),
+            entry<op::AllocateDocumentNumber>(allocateNumber<op::AllocateDocumentNumber>),
+            entry<op::AllocateDeliveryDocumentNumber>(allocateNumber<op::AllocateDeliveryDocumentNumber>),
+            entry<op::CalculateRebate>(calculateRebate),
+            saveEntry(SaleKind::StorePickup, saveSale<SaleKind::StorePickup>),
+            saveEntry(SaleKind::StoreDelivery, saveSale<SaleKind::StoreDelivery>),
+            saveEntry(SaleKind::Installation, saveSale<SaleKind::Installation>),
+            saveEntry(SaleKind::CentralDelivery, saveSale<SaleKind::CentralDelivery>),
+            entry<op::PrepareProductLookup>(prepareProductLookup),
+            entry<op::LookupProduct>(lookupProduct),
+            entry<op::GetOperatorInfo>(operatorInfo),
+            entry<op::LookupEmployee>(lookupEmployee),
+            entry<op::GetDistributionCentre>(distributionCentre),
+            entry<op::CheckStock>(checkStock),
+            entry<op::CheckDeliveryStock>(checkDeliveryStock),
+        };
+        for (const Entry& e : table)
+            if (e.id == dispId)
+                return &e;
+        return nullptr;
+    }
+};
 
 StoreHost* StoreHost::create(const QString& storeLocation, const QString& centreLocation,
                              std::shared_ptr<const HostClock> clock, QString* error)
@@ -168,281 +429,16 @@ QVariant StoreHost::invoke(int dispId, QVariantList& args)
 
 QVariant StoreHost::dispatch(int dispId, QVariantList& args)
 {
-    QString msg;
-    switch (dispId) {
-    case id::OpenQuery: { // SQL; ref packet
-        if (!Enough(args, 2))
-            return false;
-        const QString sql = Text(args, 0).trimmed();
-        if (sql.isEmpty())
-            return Refuse(args, QStringLiteral("查询语句为空"));
-        DataPacket p;
-        if (!store_->queryDialect(sql, &p, &msg))
-            return Refuse(args, msg);
-        args[1] = packetToVariant(p);
-        return true;
-    }
-    case id::ExecuteSql: { // ref SQL
-        if (!Enough(args, 1))
-            return false;
-        const QString sql = Text(args, 0).trimmed();
-        if (sql.isEmpty())
-            return Refuse(args, QStringLiteral("执行语句为空"));
-        if (!store_->execDialect(sql, &msg))
-            return Refuse(args, msg);
-        return true;
-    }
-    case id::GetCurrentYearMonth: {
-        if (!Enough(args, 1))
-            return false;
-        // A sales session starts here: it books in this month to its end.
-        QString month;
-        if (!ctx_.refreshAccountingMonth(&month, &msg) || !store_->ensureMonth(month, &msg))
-            return Refuse(args, msg);
-        args[0] = month;
-        return true;
-    }
-    case id::GetCurrentDate:
-        if (!Enough(args, 1))
-            return false;
-        args[0] = ctx_.today();
-        return true;
-    case id::GetCurrentDateTime:
-        if (!Enough(args, 1))
-            return false;
-        args[0] = ctx_.nowText();
-        return true;
-    case id::VerifyPassword: // employee; password; ref message
-        if (!Enough(args, 3))
-            return false;
-        if (!VerifyEmployeePassword(ctx_, Text(args, 0).trimmed(), Text(args, 1), &msg))
-            return Refuse(args, msg);
-        return true;
-    case id::CheckPermission: { // employee; right code
-        if (args.size() < 2)
-            return false;
-        const QString employee = Text(args, 0).trimmed();
-        if (!HasRight(ctx_, employee, Text(args, 1)))
-            return false;
-        // Another employee's right used while this till's document is open
-        // is an authorization: the day report names who gave it.
-        if (!document_.isEmpty() && employee != documentCashier_ &&
-            !RecordGrant(ctx_, document_, documentCashier_, employee, Text(args, 1).trimmed(), &msg))
-            qCWarning(lcHostStore).noquote() << "authorization not recorded:" << msg;
-        return true;
-    }
-    case id::LookupByCode:   // kind; ref code in / packet out
-    case id::LookupRecord: { // kind; ref code in / packet out
-        if (!Enough(args, 2))
-            return false;
-        const int kind = args[0].toInt();
-        const QString code = Text(args, 1).trimmed();
-        DataPacket p;
-        if (kind != 1)
-            return Refuse(args, QStringLiteral("不支持的档案类型%1").arg(kind));
-        if (dispId == id::LookupByCode) {
-            if (!EmployeeRecord(ctx_, code, &p, &msg))
-                return Refuse(args, msg);
-        } else {
-            if (!store_->query(
-                    QStringLiteral("SELECT f_Bmbm, f_Bmmc, f_Mj, f_Pszxbm FROM tbBmda WHERE f_Bmbm = ?"),
-                    {code}, &p, &msg))
-                return Refuse(args, msg);
-            if (p.rowCount() == 0)
-                return Refuse(args, QStringLiteral("部门") + code + QStringLiteral("不存在"));
-        }
-        args[1] = packetToVariant(p);
-        return true;
-    }
-    case id::GetReportTemplates: { // category; ref packet
-        if (!Enough(args, 2))
-            return false;
-        DataPacket p;
-        if (!store_->query(
-                QStringLiteral("SELECT f_Reportname AS f_reportname, f_Reportinfo AS f_reportinfo, "
-                               "f_Category AS f_category FROM tbReport WHERE f_Category = ? "
-                               "ORDER BY f_Reportname"),
-                {Text(args, 0)}, &p, &msg))
-            return Refuse(args, msg);
-        args[1] = packetToVariant(p);
-        return true;
-    }
-    case id::GetDatabaseType:
-        return QStringLiteral("SQLSERVER");
-    case id::OpenCentreQuery:    // SQL; ref centre code in / packet out
-    case id::ExecuteCentreSql: { // SQL; ref centre code
-        if (!Enough(args, 2))
-            return false;
-        const QString code = Text(args, 1).trimmed();
-        if (!centre_ || ctx_.centreCode() != code)
-            return Refuse(args, QStringLiteral("配送中心") + code + QStringLiteral("未配置或无法连接"));
-        const QString sql = Text(args, 0).trimmed();
-        if (sql.isEmpty())
-            return Refuse(args, QStringLiteral("语句为空"));
-        if (dispId == id::ExecuteCentreSql)
-            return centre_->execDialect(sql, &msg) ? QVariant(true) : Refuse(args, msg);
-        DataPacket p;
-        if (!centre_->queryDialect(sql, &p, &msg))
-            return Refuse(args, msg);
-        args[1] = packetToVariant(p);
-        return true;
-    }
-    case id::QueryLimitedOffer: { // 12 arguments, the last four by reference
-        if (!Enough(args, 12))
-            return false;
-        OfferRequest rq;
-        rq.centre = args[0].toInt() == 1;
-        rq.department = Text(args, 1).trimmed();
-        rq.document = Text(args, 2).trimmed();
-        rq.linePosition = args[3].toInt();
-        rq.product = Text(args, 4).trimmed();
-        rq.quantity = args[5].toDouble();
-        rq.otherLines = args[6].toDouble();
-        rq.unitPrice = args[7].toDouble();
-        rq.mode = Text(args, 11).trimmed();
-        OfferAnswer a;
-        if (!QueryOffer(ctx_, rq, &a, &msg))
-            return Refuse(args, msg);
-        args[8] = 0;
-        args[9] = a.price;
-        args[10] = a.value;
-        return true;
-    }
-    case id::GetSystemParameters: {
-        if (!Enough(args, 1))
-            return false;
-        DataPacket p;
-        if (!store_->query(QStringLiteral("SELECT f_Csmc, f_Csz FROM tbSysmsg ORDER BY f_Csmc"), {}, &p,
-                           &msg))
-            return Refuse(args, msg);
-        args[0] = packetToVariant(p);
-        return true;
-    }
-    case id::RecordCardConsumption: { // ref request array; ref answer
-        if (!Enough(args, 2))
-            return false;
-        QString serial;
-        if (!RecordConsumption(ctx_, args[0].toList(), &serial, &msg))
-            return Refuse(args, msg);
-        args[1] = serial;
-        return true;
-    }
-    case id::AllocateDocumentNumber:
-    case id::AllocateDeliveryDocumentNumber: { // cashier; name; group; ref number; ref message
-        if (!Enough(args, 5))
-            return false;
-        QString number;
-        if (!AllocateNumber(ctx_,
-                            dispId == id::AllocateDocumentNumber ? NumberKind::Sale : NumberKind::PreSale,
-                            Text(args, 0).trimmed(), Text(args, 2).trimmed(), &number, &msg))
-            return Refuse(args, msg);
-        args[3] = number;
-        document_ = number;
-        documentCashier_ = Text(args, 0).trimmed();
-        return true;
-    }
-    case id::CalculateRebate: { // ref line packet; ref double; ref message
-        if (!Enough(args, 3))
-            return false;
-        if (!ValidPacketArg(args[0]))
-            return Refuse(args, QStringLiteral("计算返利：没有销售明细"));
-        double rebate = 0;
-        if (!CalculateLinesRebate(ctx_, packetFromVariant(args[0]), &rebate, &msg))
-            return Refuse(args, msg);
-        args[1] = rebate;
-        return true;
-    }
-    case id::SaveSale:
-    case id::SaveDeliverySale:
-    case id::SaveInstallSale:
-    case id::SaveCentralDeliverySale: {
-        const SaleKind kind = dispId == id::SaveSale           ? SaleKind::StorePickup
-                              : dispId == id::SaveDeliverySale ? SaleKind::StoreDelivery
-                              : dispId == id::SaveInstallSale  ? SaleKind::Installation
-                                                               : SaleKind::CentralDelivery;
-        if (!Enough(args, SaleArgCount(kind)))
-            return false;
-        const int linesArg = SaleArgCount(kind) - 3;
-        if (!ValidPacketArg(args[linesArg]))
-            return Refuse(args, QStringLiteral("保存单据：没有销售明细"));
-        const SaleDocument doc = ReadSale(kind, args);
-        double points = 0;
-        if (!RecordSaleDocument(ctx_, doc, &points, &msg))
-            return Refuse(args, msg);
-        args.last() = points;
-        return true;
-    }
-    case id::PrepareProductLookup: { // ref value
-        if (!Enough(args, 1))
-            return false;
-        QVariant v;
-        bool found = false;
-        if (!store_->scalar(QStringLiteral("SELECT 1"), {}, &v, &found, &msg))
-            return Refuse(args, msg);
-        return true;
-    }
-    case id::LookupProduct: { // code; ref packet; ref value
-        if (!Enough(args, 3))
-            return false;
-        DataPacket p;
-        if (!LookupProducts(ctx_, Text(args, 0), &p, &msg))
-            return Refuse(args, msg);
-        args[1] = packetToVariant(p);
-        return true;
-    }
-    case id::GetOperatorInfo: { // operator; ref value
-        if (!Enough(args, 2))
-            return false;
-        QString tag;
-        if (!OperatorTag(ctx_, Text(args, 0).trimmed(), &tag, &msg))
-            return Refuse(args, msg);
-        args[1] = tag;
-        return true;
-    }
-    case id::LookupEmployee: { // code; ref name; ref type; ref status
-        if (!Enough(args, 4))
-            return false;
-        EmployeeInfo e;
-        if (!FindEmployee(ctx_, Text(args, 0).trimmed(), &e, &msg))
-            return Refuse(args, msg);
-        args[1] = e.name;
-        args[2] = e.type;
-        args[3] = e.status;
-        return true;
-    }
-    case id::GetDistributionCentre: { // department; ref centre; ref message
-        if (!Enough(args, 3))
-            return false;
-        const QString dept = Text(args, 0).trimmed();
-        QVariant v;
-        bool found = false;
-        if (!store_->scalar(QStringLiteral("SELECT f_Pszxbm FROM tbBmda WHERE f_Bmbm = ?"), {dept}, &v,
-                            &found, &msg))
-            return Refuse(args, msg);
-        if (!found)
-            return Refuse(args, QStringLiteral("部门") + dept + QStringLiteral("不存在"));
-        if (v.toString().trimmed().isEmpty())
-            return Refuse(args, QStringLiteral("部门") + dept + QStringLiteral("没有设置配送中心"));
-        args[1] = v.toString().trimmed();
-        return true;
-    }
-    case id::CheckStock: // product, group, quantity, other lines, qyny, dqny, ref message
-        if (!Enough(args, 7))
-            return false;
-        if (!CheckGroupStock(ctx_, Text(args, 0).trimmed(), Text(args, 1).trimmed(), args[2].toDouble(),
-                             args[3].toDouble(), &msg))
-            return Refuse(args, msg);
-        return true;
-    case id::CheckDeliveryStock: // product, dybm, centre, warehouse, dqny, quantity, other, ref message
-        if (!Enough(args, 8))
-            return false;
-        if (!CheckCentreStock(ctx_, Text(args, 0).trimmed(), Text(args, 2).trimmed(), Text(args, 3).trimmed(),
-                              args[5].toDouble(), args[6].toDouble(), &msg))
-            return Refuse(args, msg);
-        return true;
-    default:
+    const StoreHostOperations::Entry* e = StoreHostOperations::find(dispId);
+    if (!e)
         return Refuse(args, QStringLiteral("主机不支持的操作%1").arg(dispId));
-    }
+    // A permission check without its arguments is a plain no; every other
+    // short list is refused with a text.
+    if (dispId == op::CheckPermission::id && args.size() < op::CheckPermission::Count)
+        return false;
+    if (!Enough(args, e->count))
+        return false;
+    return e->handler(*this, args);
 }
 
 } // namespace qiantai::host

@@ -26,6 +26,7 @@ public:
     Database* centre() { return centre_.get(); }
 
 private:
+    friend struct StoreHostOperations;
     StoreHost() = default;
     ~StoreHost() override = default;
     QVariant dispatch(int dispId, QVariantList& args);

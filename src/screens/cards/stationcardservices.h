@@ -4,17 +4,12 @@
 #pragma once
 
 #include "devices/cardfrontend.h"
+#include "devices/cardfrontendstation.h"
 #include "screens/cards/cardservices.h"
 
 class QWidget;
 
 namespace qiantai {
-
-// [CardFrontEnd] Port, ConnectTimeout, ReadTimeout, Tls, CaFile, TillKey, CertFile and KeyFile of
-// the station INI
-// around the machine `yckqzj`; false with `error` when the name gives no
-// usable address.
-bool StationFrontEndSettings(const QString& yckqzj, CardFrontEndSettings& settings, QString& error);
 
 // Messages are shown in the information box owned by `owner`.
 CardServices StationCardServices(const QString& yckqzj, QWidget* owner);

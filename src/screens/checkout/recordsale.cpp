@@ -10,6 +10,7 @@
 #include "sale/tablenames.h"
 
 #include <exception>
+#include <iterator>
 
 namespace qiantai {
 
@@ -17,12 +18,6 @@ namespace {
 
 const QString ErrorCaption = QStringLiteral("错误提示");
 const QString FailureCaption = QStringLiteral("出错提示");
-
-// Sales methods.
-constexpr int StorePickup = 0;
-constexpr int StoreDelivery = 1;
-constexpr int DeliveryInstall = 2;
-constexpr int CentralDelivery = 3;
 
 // Unit types that keep the counter group chosen for the document.
 bool KeepsCounterGroup(const QString& dwlx)
@@ -34,31 +29,35 @@ bool KeepsCounterGroup(const QString& dwlx)
 bool SaveBySalesMethod(SaleSession& s, HostService& host, const DataPacket& lines, const QVariant& bundle,
                        QVariant& message)
 {
-    const QString& cardNo = s.CurrentMemberCard.CardNo;
-    const QString& account = s.CurrentMemberCard.MemberAccount;
-    const double ownAmount = s.AmountDue - s.UnifiedTotal;
-    // The delivery operations hand the packets back; copies keep ours as
-    // they were built, so that a retry sends exactly the same.
-    DataPacket linesArg = lines;
-    QVariant bundleArg = bundle;
-    switch (s.Xsfs) {
-    case StorePickup:
-        return host.SaveSale(s.Djh, s.Syybm, s.Syymc, s.OperatorTag, s.Yyybm, s.Yyymc, s.Gzbm, s.Ckbm, cardNo,
-                             account, lines, bundle, message);
-    case StoreDelivery:
-        return host.SaveDeliverySale(s.Djh, s.Syybm, s.Syymc, s.OperatorTag, s.Yyybm, s.Yyymc, cardNo,
-                                     account, s.Gzbm, s.Ckbm, ownAmount, linesArg, bundleArg, message);
-    case DeliveryInstall:
-        return host.SaveInstallSale(s.Djh, s.Syybm, s.Syymc, s.OperatorTag, s.Yyybm, s.Yyymc, s.Gzbm, s.Ckbm,
-                                    cardNo, account, ownAmount, linesArg, bundleArg, message);
-    case CentralDelivery:
-        return host.SaveCentralDeliverySale(s.Djh, s.Syybm, s.Syymc, s.OperatorTag, s.Yyybm, s.Yyymc, s.Gzbm,
-                                            s.Pszxbm, s.Ckbm, cardNo, account, ownAmount, linesArg, bundleArg,
-                                            message);
-    default:
+    if (s.Xsfs < 0 || s.Xsfs >= int(std::size(contract::SaleKinds))) {
         message = QStringLiteral("未知的销售方式: %1").arg(s.Xsfs);
         return false;
     }
+    contract::SaveSale::Request r;
+    r.kind = contract::SaleKinds[s.Xsfs];
+    r.number = s.Djh;
+    r.cashier = s.Syybm;
+    r.cashierName = s.Syymc;
+    r.operatorTag = s.OperatorTag;
+    r.salesperson = s.Yyybm;
+    r.salespersonName = s.Yyymc;
+    r.group = s.Gzbm;
+    r.centre = s.Pszxbm;
+    r.warehouse = s.Ckbm;
+    r.cardNo = s.CurrentMemberCard.CardNo;
+    r.memberAccount = s.CurrentMemberCard.MemberAccount;
+    if (r.kind != contract::SaleKind::StorePickup)
+        r.amount = s.AmountDue - s.UnifiedTotal; // this document's part of the amount due
+    r.lines = lines;
+    r.bundle = bundle;
+    r.message = message;
+    // The delivery operations hand the packets back; the answer keeps them
+    // apart from ours, so that a retry sends exactly the same.
+    contract::SaveSale::Answer answer;
+    const bool done = host.RecordSale(r, answer);
+    if (host.lastStatus() != HostCallStatus::Raised)
+        message = answer.message;
+    return done;
 }
 
 bool DocumentStored(const SaleSession& s, HostService& host)
@@ -86,7 +85,7 @@ double PointsFor(const SaleSession& s, const QVariant& hostAmount)
 
 QString VerifyStoredSql(const SaleSession& s)
 {
-    const bool sale = s.Xsfs == StorePickup;
+    const bool sale = s.Xsfs == int(contract::SaleKind::StorePickup);
     const QString header =
         MonthlyTableName(s.Dqny, sale ? QStringLiteral("xsmxzb") : QStringLiteral("Yxsmxzb"));
     const QString lines =

@@ -39,16 +39,6 @@ bool IsAmountControlled(const TSaleRecord& line)
     return !(line.ListPrice > MoneyEpsilon);
 }
 
-double MinimumTotal(const TSaleRecord& line)
-{
-    return line.LowestPrice * line.Quantity;
-}
-
-double CostTotal(const TSaleRecord& line)
-{
-    return line.LastPurchasePrice * line.Quantity * (1 + line.TaxRate / 100);
-}
-
 double RateFromDiscount(double discount, double base)
 {
     if (base <= MoneyEpsilon)
@@ -124,7 +114,7 @@ void ApplyLineDiscount(TSaleRecord& line, double discount, int xsfkz)
     const double exact = line.Quantity * line.ListPrice - discount;
     const double discounted = RoundMoney(exact);
     const double amount = RoundLineAmount(discounted, xsfkz);
-    line.NetAmount = RoundMoney((RoundsEachLine(xsfkz) ? amount : exact) / (1 + line.TaxRate / 100));
+    line.NetAmount = NetOfTax(RoundsEachLine(xsfkz) ? amount : exact, line.TaxRate);
     line.TaxAmount = amount - line.NetAmount;
     line.ManualDiscount = discount;
     line.AutoDiscount = RoundMoney(discounted - amount);

@@ -3,6 +3,7 @@
 // line and Enter, which does all of it. No widget here.
 #pragma once
 
+#include "sale/lineamount.h" // the price floors MinimumTotal and CostTotal
 #include "sale/saleitems.h"
 #include "screens/discount/frmsgzkrules.h"
 
@@ -19,12 +20,6 @@ inline const QString RightBelowCost = QStringLiteral("9912");
 
 // A product with list price 0 takes its amount as typed, not from a price.
 bool IsAmountControlled(const TSaleRecord& line);
-
-// LowestPrice x Quantity, not rounded.
-double MinimumTotal(const TSaleRecord& line);
-// LastPurchasePrice x Quantity x (1 + TaxRate / 100), not rounded: the
-// purchase price is without tax, the sale amounts with it.
-double CostTotal(const TSaleRecord& line);
 
 // Rate: the percentage of `base` that the customer pays; 100 when the base is
 // 0.005 or less.
