@@ -120,15 +120,22 @@ bool InsertJournal(Connection& c, const QString& key, const QString& type, const
                    const QVariant& balanceAfter, qint64* id, QString* error)
 {
     Rows q(c);
-    if (!Exec(q,
-              QStringLiteral(
-                  "INSERT INTO card_journal (request_key, card_type, card_no, document_no, unit_code,"
-                  " amount_fen, balance_after_fen, cashier_code, cashier_name, station_no, created_at, state,"
-                  " till) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {key, type, charge.cardNo, charge.documentNo, charge.unitCode, charge.amountFen, balanceAfter,
-               charge.cashierCode, charge.cashierName, charge.stationNo, Now(), Charged, charge.till},
-              error))
+    if (!Exec(
+            q,
+            QStringLiteral(
+                "INSERT INTO card_journal (request_key, card_type, card_no, document_no, unit_code,"
+                " amount_fen, balance_after_fen, cashier_code, cashier_name, station_no, created_at, state,"
+                " till) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (request_key) DO NOTHING"),
+            {key, type, charge.cardNo, charge.documentNo, charge.unitCode, charge.amountFen, balanceAfter,
+             charge.cashierCode, charge.cashierName, charge.stationNo, Now(), Charged, charge.till},
+            error))
         return false;
+    // A twin of the same payment (or the status question that closed its
+    // id) came first: no error, so that the transaction stays usable.
+    if (q.numRowsAffected() != 1) {
+        *error = QStringLiteral("payment id taken meanwhile");
+        return false;
+    }
     return FindJournal(c, key, id, error);
 }
 
@@ -748,9 +755,9 @@ StatusAnswer CardStore::paymentStatus(const QString& paymentId, const QString& t
             Exec(q,
                  QStringLiteral("INSERT INTO card_journal (request_key, card_type, card_no, document_no,"
                                 " unit_code, amount_fen, created_at, state, till) VALUES (?, '', '', '', '', "
-                                "0, ?, ?, ?)"),
+                                "0, ?, ?, ?) ON CONFLICT (request_key) DO NOTHING"),
                  {key, Now(), Closed, till}, &error) &&
-            c.commit())
+            q.numRowsAffected() == 1 && c.commit())
             return a;
         c.rollback();
         // The charge won the race: read it again.
