@@ -27,6 +27,12 @@ namespace qiantai::cardd {
 
 namespace {
 
+// TLS 1.2 and 1.3 only, authenticated encryption with forward secrecy, in
+// the server's order.
+const char* const TlsPriorities =
+    "SECURE:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-CIPHER-ALL:+AES-256-GCM:+AES-128-GCM:"
+    "+CHACHA20-POLY1305:-MAC-ALL:+AEAD:-RSA:-DHE-DSS:%SERVER_PRECEDENCE";
+
 // What the daemon keeps per request: the body read so far.
 struct Request {
     std::string body;
@@ -105,6 +111,7 @@ struct CardServer::Callbacks {
             // The head is in; the body (if any) follows in later calls.
             r = new Request;
             *context = r;
+            server.headIn(connection);
             if (std::strcmp(url, "/rpc") != 0 && std::strcmp(url, "/") != 0)
                 return replyEarly(connection, *r, MHD_HTTP_NOT_FOUND);
             if (std::strcmp(method, MHD_HTTP_METHOD_POST) != 0) {
@@ -184,6 +191,7 @@ struct CardServer::Callbacks {
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
             server.connections_[connection] = {info ? info->connect_fd : -1,
                                                std::chrono::steady_clock::now()};
+            server.makeRoom();
         } else {
             // Before the daemon closes the socket.
             server.connections_.erase(connection);
@@ -204,28 +212,8 @@ CardServer::~CardServer()
         MHD_stop_daemon(daemon_);
 }
 
-bool CardServer::bind(const std::string& address, int port, const ServerTls& tls, std::string* error)
+bool CardServer::listen(const std::string& address, int port, std::string* error)
 {
-    // poll(), not epoll: quiescing an epoll daemon races its own threads over the
-    // listening socket and aborts the process.
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC;
-    const bool https = !tls.certificateFile.empty() || !tls.keyFile.empty();
-    if (https) {
-        if (!ReadFile(tls.certificateFile, &tlsCertificate_, error) ||
-            !ReadFile(tls.keyFile, &tlsKey_, error))
-            return false;
-        flags |= MHD_USE_TLS;
-    }
-    if (!tls.clientCaFile.empty()) {
-        if (!https) {
-            *error = "client certificates need HTTPS (--tls-cert and --tls-key)";
-            return false;
-        }
-        if (!ReadFile(tls.clientCaFile, &tlsClientCa_, error))
-            return false;
-        clientCertificates_ = true;
-    }
-
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -256,11 +244,39 @@ bool CardServer::bind(const std::string& address, int port, const ServerTls& tls
         ntohs(bound_address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound_address)->sin6_port
                                                   : reinterpret_cast<sockaddr_in*>(&bound_address)->sin_port);
 
+    return true;
+}
+
+bool CardServer::bind(const std::string& address, int port, const ServerTls& tls, std::string* error)
+{
+    if (listenSocket_ < 0 && !listen(address, port, error))
+        return false;
+    // poll(), not epoll: quiescing an epoll daemon races its own threads over the
+    // listening socket and aborts the process.
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC;
+    const bool https = !tls.certificateFile.empty() || !tls.keyFile.empty();
+    if (https) {
+        if (!ReadFile(tls.certificateFile, &tlsCertificate_, error) ||
+            !ReadFile(tls.keyFile, &tlsKey_, error))
+            return false;
+        flags |= MHD_USE_TLS;
+    }
+    if (!tls.clientCaFile.empty()) {
+        if (!https) {
+            *error = "client certificates need HTTPS (--tls-cert and --tls-key)";
+            return false;
+        }
+        if (!ReadFile(tls.clientCaFile, &tlsClientCa_, error))
+            return false;
+        clientCertificates_ = true;
+    }
+
     std::vector<MHD_OptionItem> options = {
         {MHD_OPTION_EXTERNAL_LOGGER, (intptr_t)&LogDaemon, nullptr},
         {MHD_OPTION_LISTEN_SOCKET, listenSocket_, nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE, (intptr_t)std::max(1u, limits_.threads), nullptr},
-        {MHD_OPTION_CONNECTION_LIMIT, (intptr_t)std::max(1u, limits_.connections), nullptr},
+        // Room above the limit for makeRoom() to see the newcomer.
+        {MHD_OPTION_CONNECTION_LIMIT, (intptr_t)(2 * std::max(1u, limits_.connections)), nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, (intptr_t)limits_.connectionsPerClient, nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, (intptr_t)limits_.idleSeconds, nullptr},
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, (intptr_t)limits_.connectionMemory, nullptr},
@@ -268,6 +284,7 @@ bool CardServer::bind(const std::string& address, int port, const ServerTls& tls
         {MHD_OPTION_NOTIFY_CONNECTION, (intptr_t)&Callbacks::notified, this},
     };
     if (https) {
+        options.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(TlsPriorities)});
         options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(tlsCertificate_.c_str())});
         options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(tlsKey_.c_str())});
     }
@@ -323,17 +340,48 @@ int CardServer::openConnections() const
 
 void CardServer::closeLateConnections()
 {
-    const auto late = std::chrono::steady_clock::now() - std::chrono::seconds(limits_.requestSeconds);
+    const auto now = std::chrono::steady_clock::now();
+    const auto late = now - std::chrono::seconds(limits_.requestSeconds);
+    const auto headLate = now - std::chrono::seconds(limits_.headSeconds);
     for (auto& [connection, c] : connections_) {
-        if (c.answering || c.opened > late || c.socket < 0)
+        if (c.answering || c.socket < 0 || (c.opened > late && (c.headIn || c.opened > headLate)))
             continue;
         // The daemon sees the end of the stream and closes it; the socket
         // stays open until then, so it is still this connection's.
-        qCWarning(lcCardServer) << "closing a connection whose request took longer than"
-                                << limits_.requestSeconds << "s";
+        qCWarning(lcCardServer) << "closing a connection whose request" << (c.headIn ? "" : "head")
+                                << "took longer than"
+                                << (c.headIn ? limits_.requestSeconds : limits_.headSeconds) << "s";
         ::shutdown(c.socket, SHUT_RDWR);
         c.answering = true;
     }
+}
+
+void CardServer::headIn(MHD_Connection* connection)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto c = connections_.find(connection);
+    if (c != connections_.end())
+        c->second.headIn = true;
+}
+
+void CardServer::makeRoom()
+{
+    std::size_t open = 0;
+    Connection* oldest = nullptr;
+    for (auto& [connection, c] : connections_) {
+        if (c.answering)
+            continue; // closing, or being answered
+        ++open;
+        if (!c.headIn && c.socket >= 0 && (!oldest || c.opened < oldest->opened))
+            oldest = &c;
+    }
+    if (open <= limits_.connections || !oldest)
+        return;
+    ::shutdown(oldest->socket, SHUT_RDWR);
+    oldest->answering = true;
+    if (++evicted_ % 100 == 1)
+        qCWarning(lcCardServer) << "connections full: closed the oldest whose request head was not in ("
+                                << evicted_ << "so far)";
 }
 
 std::string CardServer::tillOf(MHD_Connection* connection, unsigned* status) const
@@ -359,28 +407,21 @@ std::string CardServer::tillOf(MHD_Connection* connection, unsigned* status) con
 
 RpcMethods CardMethods(CardService& service)
 {
-    // The methods that check passwords or move money run only as single
-    // calls with an id.
+    // Every method runs only as a single call with an id: those that check
+    // passwords or move money, and those whose answers are large or write.
     const bool single = true;
+    const auto method =
+        [&service](nlohmann::json (CardService::*f)(const nlohmann::json&, const CallContext&)) {
+            return RpcMethod([&service, f](const nlohmann::json& params,
+                                           const CallContext& call) { return (service.*f)(params, call); },
+                             single);
+        };
     return {
-        {"QueryCard",
-         RpcMethod([&service](const nlohmann::json& params,
-                              const CallContext& call) { return service.queryCard(params, call); },
-                   single)},
-        {"PayByCard",
-         RpcMethod([&service](const nlohmann::json& params,
-                              const CallContext& call) { return service.payByCard(params, call); },
-                   single)},
-        {"PaymentStatus", RpcMethod([&service](const nlohmann::json& params, const CallContext& call) {
-             return service.paymentStatus(params, call);
-         })},
-        {"ReverseCharge",
-         RpcMethod([&service](const nlohmann::json& params,
-                              const CallContext& call) { return service.reverseCharge(params, call); },
-                   single)},
-        {"JournalForDay", RpcMethod([&service](const nlohmann::json& params, const CallContext& call) {
-             return service.journalForDay(params, call);
-         })},
+        {"QueryCard", method(&CardService::queryCard)},
+        {"PayByCard", method(&CardService::payByCard)},
+        {"PaymentStatus", method(&CardService::paymentStatus)},
+        {"ReverseCharge", method(&CardService::reverseCharge)},
+        {"JournalForDay", method(&CardService::journalForDay)},
     };
 }
 

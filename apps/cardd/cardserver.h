@@ -27,10 +27,13 @@ struct ServerTls {
 };
 
 struct ServerLimits {
-    std::size_t bodyBytes = 64 * 1024;        // larger request bodies get HTTP 413
-    unsigned connections = 64;                // open at once, all clients
+    std::size_t bodyBytes = 64 * 1024; // larger request bodies get HTTP 413
+    // Open at once, all clients; one more takes the place of the oldest
+    // whose request head is not yet in.
+    unsigned connections = 64;
     unsigned connectionsPerClient = 8;        // open at once from one address
     unsigned idleSeconds = 10;                // a connection that sends nothing is closed
+    unsigned headSeconds = 5;                 // to send a request's head
     unsigned requestSeconds = 30;             // to send a whole request
     unsigned threads = 4;                     // that serve requests
     std::size_t connectionMemory = 32 * 1024; // per connection, for the request head
@@ -47,8 +50,12 @@ public:
     // HTTP 401), known by its name; without, a caller is known by its
     // address (or by its certificate, see ServerTls). Call before bind().
     void setTillKeys(TillKeys keys) { tillKeys_ = std::move(keys); }
-    // Binds `address`:`port` (port 0: any free port) and starts serving.
+    // Takes `address`:`port` (port 0: any free port) without serving yet.
     // False with the reason.
+    bool listen(const std::string& address, int port, std::string* error);
+    // Takes the port unless listen() did, and starts serving: HTTPS (TLS 1.2
+    // and 1.3, AEAD suites, the server's order) when `tls` names a
+    // certificate. False with the reason.
     bool bind(const std::string& address, int port, const ServerTls& tls, std::string* error);
     int port() const { return port_; }
     // Returns after stop(), once the requests under way are answered (or the
@@ -66,6 +73,7 @@ private:
     struct Connection {
         int socket = -1;
         std::chrono::steady_clock::time_point opened;
+        bool headIn = false;    // its request head is complete
         bool answering = false; // its request is complete: no more time limit
     };
 
@@ -74,6 +82,11 @@ private:
     std::string tillOf(MHD_Connection* connection, unsigned* status) const;
     // Closes the connections whose request has taken longer than allowed.
     void closeLateConnections();
+    // Over the limit of connections: closes the oldest one whose head is
+    // not yet in. With mutex_ held.
+    void makeRoom();
+    // The head of the request on `connection` is complete.
+    void headIn(MHD_Connection* connection);
 
     RpcMethods methods_;
     ServerLimits limits_;
@@ -89,6 +102,7 @@ private:
     bool stopRequested_ = false;
     int busy_ = 0; // requests being answered
     std::map<MHD_Connection*, Connection> connections_;
+    unsigned long evicted_ = 0; // connections closed to make room
 };
 
 // The methods QueryCard, PayByCard, PaymentStatus and ReverseCharge of

@@ -1,5 +1,7 @@
 #include "cardservice.h"
 
+#include "logtext.h"
+
 #include "base/cardmask.h"
 #include "base/logcategories.h"
 #include "base/money.h"
@@ -7,6 +9,7 @@
 #include <QDate>
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qiantai::cardd {
@@ -96,9 +99,23 @@ QString PaymentId(const nlohmann::json& params)
     return id;
 }
 
+// The caller as the log shows it.
 QString TillOf(const CallContext& call)
 {
-    return QString::fromStdString(call.till);
+    return LogText(QString::fromStdString(call.till));
+}
+
+// A number or code as the store makes them: letters, digits and '-', at
+// most 20 characters; `mayBeEmpty` for the optional ones.
+bool StoreNumber(const QString& text, bool mayBeEmpty = false)
+{
+    if (text.isEmpty())
+        return mayBeEmpty;
+    if (text.size() > 20)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('-'));
+    });
 }
 
 } // namespace
@@ -177,8 +194,14 @@ nlohmann::json CardService::payByCard(const nlohmann::json& params, const CallCo
     }
     if (charge.documentNo.trimmed().isEmpty())
         return Refused(QStringLiteral("缺少单据号"));
+    if (!StoreNumber(charge.documentNo) || !StoreNumber(charge.unitCode, true) ||
+        !StoreNumber(charge.cashierCode, true) || !StoreNumber(charge.stationNo, true)) {
+        qCWarning(lcCardServer).noquote() << "PayByCard refused: malformed document or code from"
+                                          << TillOf(call) << "document" << LogText(charge.documentNo);
+        return Refused(QStringLiteral("单据号或编码格式不对"));
+    }
     charge.paymentId = QString::fromStdString(call.text("paymentId"));
-    charge.till = TillOf(call);
+    charge.till = QString::fromStdString(call.till);
     if (charge.paymentId.isEmpty() || charge.paymentId.size() > 64)
         return Refused(QStringLiteral("缺少支付编号"));
     const QString type = member ? QStringLiteral("0") : QStringLiteral("1");
@@ -186,7 +209,7 @@ nlohmann::json CardService::payByCard(const nlohmann::json& params, const CallCo
     const std::string token = call.text("token");
     // A resend of a payment already met needs no token: the store answers
     // it from the journal. A new one spends the token of its card's query.
-    const StatusAnswer known = store_.paymentStatus(charge.paymentId, false);
+    const StatusAnswer known = store_.paymentStatus(charge.paymentId, charge.till, false);
     if (known.outcome == Outcome::Failed)
         throw ServiceFailure(known.message.toStdString());
     const bool spent = !known.known;
@@ -199,10 +222,10 @@ nlohmann::json CardService::payByCard(const nlohmann::json& params, const CallCo
     if (spent && (a.outcome != Outcome::Done || a.replayed))
         tokens_.giveBack(token, subject, call.till);
     qCInfo(lcCardServer).noquote() << "PayByCard" << (member ? "member" : "certificate")
-                                   << MaskCardNumber(charge.cardNo) << "document" << charge.documentNo
-                                   << "fen" << charge.amountFen << "from" << charge.till << "->"
-                                   << OutcomeText(a.outcome) << "journal" << a.journalId
-                                   << (a.replayed ? "(repeat, not charged again)" : "");
+                                   << MaskCardNumber(charge.cardNo) << "document"
+                                   << LogText(charge.documentNo) << "fen" << charge.amountFen << "from"
+                                   << TillOf(call) << "->" << OutcomeText(a.outcome) << "journal"
+                                   << a.journalId << (a.replayed ? "(repeat, not charged again)" : "");
     if (a.outcome == Outcome::Failed)
         throw ServiceFailure(a.message.toStdString());
     if (a.outcome == Outcome::Refused)
@@ -213,7 +236,13 @@ nlohmann::json CardService::payByCard(const nlohmann::json& params, const CallCo
 nlohmann::json CardService::paymentStatus(const nlohmann::json& params, const CallContext& call)
 {
     const QString id = PaymentId(params);
-    const StatusAnswer a = store_.paymentStatus(id);
+    // A status question is a question like a card query: flooding them
+    // fills no table.
+    if (!queries_.admit(call.till)) {
+        qCWarning(lcCardServer).noquote() << "PaymentStatus refused: too many queries from" << TillOf(call);
+        return Refused(QStringLiteral("查询过于频繁,请稍后再试"));
+    }
+    const StatusAnswer a = store_.paymentStatus(id, TillOf(call));
     if (a.outcome == Outcome::Failed)
         throw ServiceFailure(a.message.toStdString());
     if (a.outcome == Outcome::Refused)
@@ -228,7 +257,7 @@ nlohmann::json CardService::paymentStatus(const nlohmann::json& params, const Ca
 nlohmann::json CardService::reverseCharge(const nlohmann::json& params, const CallContext& call)
 {
     const QString id = PaymentId(params);
-    const ChargeAnswer a = store_.reverseCharge(id, TillOf(call));
+    const ChargeAnswer a = store_.reverseCharge(id, QString::fromStdString(call.till));
     qCInfo(lcCardServer).noquote() << "ReverseCharge journal" << a.journalId << "from" << TillOf(call) << "->"
                                    << OutcomeText(a.outcome);
     if (a.outcome == Outcome::Failed)
@@ -244,14 +273,26 @@ nlohmann::json CardService::journalForDay(const nlohmann::json& params, const Ca
     const QString day = Text(params, 0);
     if (day.size() != 8 || !QDate::fromString(day, QStringLiteral("yyyyMMdd")).isValid())
         throw InvalidParams("element 0 is not a day (YYYYMMDD)");
-    const Result<QList<JournalRecord>> rows = store_.journalForDay(day);
+    JournalPage page;
+    page.limit = qMax(1, settings_.journalPage);
+    if (params.size() > 1) {
+        if (!params[1].is_number_integer() || params[1].get<qint64>() < 0)
+            throw InvalidParams("element 1 is not a journal id");
+        page.afterId = params[1].get<qint64>();
+    }
+    // A till reads its own charges; the whole store's are for the tills
+    // that make the store's reports.
+    const bool wholeStore = settings_.reportTills.count(call.till) > 0;
+    if (!wholeStore)
+        page.till = QString::fromStdString(call.till);
+    const Result<QList<JournalRecord>> rows = store_.journalForDay(day, page);
     if (!rows)
         throw ServiceFailure(rows.error().toStdString());
     nlohmann::json entries = nlohmann::json::array();
     for (const JournalRecord& r : rows.value())
         entries.push_back({{"id", r.id},
                            {"card_type", r.cardType.toStdString()},
-                           {"card_no", r.cardNo.toStdString()},
+                           {"card_no", (wholeStore ? r.cardNo : MaskCardNumber(r.cardNo)).toStdString()},
                            {"document_no", r.documentNo.toStdString()},
                            {"unit_code", r.unitCode.toStdString()},
                            {"cashier_code", r.cashierCode.toStdString()},
@@ -261,7 +302,11 @@ nlohmann::json CardService::journalForDay(const nlohmann::json& params, const Ca
                            {"created_at", r.createdAt.toStdString()}});
     qCInfo(lcCardServer).noquote() << "JournalForDay" << day << "from" << TillOf(call) << "->"
                                    << rows.value().size() << "charges";
-    return {{"ok", true}, {"entries", entries}};
+    nlohmann::json result = {{"ok", true}, {"entries", entries}};
+    // A full page may have more after it: the caller asks again from "next".
+    if (rows.value().size() >= page.limit)
+        result["next"] = rows.value().constLast().id;
+    return result;
 }
 
 } // namespace qiantai::cardd

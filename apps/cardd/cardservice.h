@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <stdexcept>
+#include <string>
 
 namespace qiantai::cardd {
 
@@ -31,6 +33,10 @@ struct ServiceSettings {
     int queriesPerMinute = 30;
     // How long a query's charge token stays good.
     int tokenSeconds = 300;
+    // Tills that read every till's journal (the store's reports), in full.
+    std::set<std::string> reportTills;
+    // Journal rows in one answer at most.
+    int journalPage = 2000;
 };
 
 // Results are {"ok": true, "answer": [...], "token": "..."} for a query,
@@ -56,9 +62,12 @@ public:
     nlohmann::json paymentStatus(const nlohmann::json& params, const CallContext& call = CallContext());
     // [payment id] -> {"ok": true, "journal": id}: the charge given back.
     nlohmann::json reverseCharge(const nlohmann::json& params, const CallContext& call = CallContext());
-    // [YYYYMMDD] -> {"ok": true, "entries": [{"id", "card_type", "card_no",
-    //   "document_no", "unit_code", "cashier_code", "till", "amount_fen",
-    //   "state", "created_at"}, ...]}: the day's charges, for closing the day.
+    // [YYYYMMDD] or [YYYYMMDD, after id] -> {"ok": true, "entries": [{"id",
+    //   "card_type", "card_no", "document_no", "unit_code", "cashier_code",
+    //   "till", "amount_fen", "state", "created_at"}, ...], "next": id}: the
+    //   day's charges, for closing the day; "next" (on a full page only) is
+    //   the after id of the next page. The caller's own charges with card
+    //   numbers masked, or every till's in full for a report till.
     nlohmann::json journalForDay(const nlohmann::json& params, const CallContext& call = CallContext());
 
 private:

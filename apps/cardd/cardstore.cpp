@@ -1,18 +1,19 @@
 #include "cardstore.h"
 
+#include "cardclock.h"
+#include "cardconnection.h"
+#include "logtext.h"
+
 #include "base/logcategories.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVariant>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -23,166 +24,25 @@ namespace qiantai::cardd {
 
 namespace {
 
-std::atomic<quint64> connectionCounter{0};
-
-// One database connection for the life of one call.
-class Connection {
-public:
-    explicit Connection(const StoreLocation& location)
-        : name_(QStringLiteral("qiantai-cardd-%1").arg(++connectionCounter)),
-          sqlite_(location.driver == QLatin1String("QSQLITE"))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(location.driver, name_);
-        db.setDatabaseName(location.database);
-        if (!location.host.isEmpty())
-            db.setHostName(location.host);
-        if (location.port > 0)
-            db.setPort(location.port);
-        if (!location.user.isEmpty())
-            db.setUserName(location.user);
-        if (!location.password.isEmpty())
-            db.setPassword(location.password);
-        const int waitMs = qMax(1, location.waitMs);
-        if (sqlite_)
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs));
-        else
-            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, (waitMs + 999) / 1000)));
-        if (!db.open()) {
-            error_ = db.lastError().text();
-            return;
-        }
-        if (!sqlite_) {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(waitMs)) ||
-                !q.exec(QStringLiteral("SET statement_timeout = %1").arg(waitMs)))
-                error_ = q.lastError().text();
-        }
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool ok() const { return error_.isEmpty(); }
-    const QString& error() const { return error_; }
-    bool sqlite() const { return sqlite_; }
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-
-    // A write transaction: on SQLite the write lock is taken at once so that
-    // two charges queue instead of failing on the upgrade.
-    bool begin()
-    {
-        if (!sqlite_)
-            return db().transaction();
-        QSqlQuery q(db());
-        return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    }
-    bool commit()
-    {
-        if (!sqlite_)
-            return db().commit();
-        QSqlQuery q(db());
-        return q.exec(QStringLiteral("COMMIT"));
-    }
-    void rollback()
-    {
-        if (!sqlite_) {
-            db().rollback();
-            return;
-        }
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
-
-private:
-    QString name_;
-    bool sqlite_;
-    QString error_;
-};
-
 QString Now()
 {
-    return QDateTime::currentDateTime().toString(Qt::ISODate);
+    return CardClockNow().toString(Qt::ISODate);
 }
+
+// How long a payment id closed without a charge is kept: far longer than a
+// charge on its way can take.
+constexpr qint64 ClosedIdSeconds = 3600;
 
 QString Yuan(qint64 fen)
 {
     return QString::number(double(fen) / 100.0, 'f', 2);
 }
 
-// Runs `sql` with positional values; false with the error in `error`.
-bool Exec(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
-{
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-const char* const MemberCardTable = "CREATE TABLE IF NOT EXISTS member_card ("
-                                    " card_no TEXT PRIMARY KEY,"
-                                    " member_account TEXT NOT NULL,"
-                                    " password_hash TEXT NOT NULL,"
-                                    " balance_fen BIGINT NOT NULL CHECK (balance_fen >= 0),"
-                                    " points BIGINT NOT NULL DEFAULT 0,"
-                                    " status TEXT NOT NULL DEFAULT 'active')";
-const char* const CertificateTable = "CREATE TABLE IF NOT EXISTS welfare_certificate ("
-                                     " certificate_no TEXT PRIMARY KEY,"
-                                     " face_value_fen BIGINT NOT NULL CHECK (face_value_fen > 0),"
-                                     " deduction_fen BIGINT NOT NULL DEFAULT 0,"
-                                     " state TEXT NOT NULL DEFAULT 'unused',"
-                                     " used_document_no TEXT,"
-                                     " used_unit_code TEXT,"
-                                     " used_at TEXT)";
-const char* const JournalColumns = " request_key TEXT NOT NULL UNIQUE,"
-                                   " card_type TEXT NOT NULL,"
-                                   " card_no TEXT NOT NULL,"
-                                   " document_no TEXT NOT NULL,"
-                                   " unit_code TEXT NOT NULL,"
-                                   " amount_fen BIGINT NOT NULL,"
-                                   " balance_after_fen BIGINT,"
-                                   " cashier_code TEXT,"
-                                   " cashier_name TEXT,"
-                                   " station_no TEXT,"
-                                   " created_at TEXT NOT NULL,"
-                                   " state TEXT NOT NULL DEFAULT 'done',"
-                                   " till TEXT)";
-
-// Columns added after the first release: tables made by it get them here.
-const struct {
-    const char* table;
-    const char* column;
-    const char* definition;
-} AddedColumns[] = {
-    {"member_card", "failed_attempts", "BIGINT NOT NULL DEFAULT 0"},
-    {"member_card", "locked_until", "TEXT"},
-    {"card_journal", "state", "TEXT NOT NULL DEFAULT 'done'"},
-    {"card_journal", "till", "TEXT"},
-};
-
 // A journal row's state: charged, given back, or a payment id closed
 // without a charge.
 const QString Charged = QStringLiteral("done");
 const QString GivenBack = QStringLiteral("reversed");
 const QString Closed = QStringLiteral("void");
-
-QString UtcNow()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-}
 
 QString PaymentKey(const QString& paymentId)
 {
@@ -217,7 +77,7 @@ template <typename Answer> Answer FailedAnswer(const QString& text)
 // The journal row of `key`, if there is one.
 bool FindJournal(Connection& c, const QString& key, qint64* id, QString* error)
 {
-    QSqlQuery q(c.db());
+    Rows q(c);
     if (!Exec(q, QStringLiteral("SELECT id FROM card_journal WHERE request_key = ?"), {key}, error))
         return false;
     *id = q.next() ? q.value(0).toLongLong() : 0;
@@ -231,49 +91,51 @@ struct JournalRow {
     QString cardNo;
     QString documentNo;
     qint64 amountFen = 0;
+    QString till; // who charged (or closed the id); empty on rows older than the column
 };
 
 bool ReadJournal(Connection& c, const QString& key, JournalRow* row, QString* error)
 {
-    QSqlQuery q(c.db());
+    Rows q(c);
     if (!Exec(q,
-              QStringLiteral("SELECT id, state, card_type, card_no, document_no, amount_fen FROM card_journal"
-                             " WHERE request_key = ?"),
+              QStringLiteral("SELECT id, state, card_type, card_no, document_no, amount_fen, till FROM"
+                             " card_journal WHERE request_key = ?"),
               {key}, error))
         return false;
     *row = JournalRow();
     if (q.next())
         *row = {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                q.value(3).toString(),   q.value(4).toString(), q.value(5).toLongLong()};
+                q.value(3).toString(),   q.value(4).toString(), q.value(5).toLongLong(),
+                q.value(6).toString()};
     return true;
 }
 
 bool SetJournalState(Connection& c, qint64 id, const QString& state, QString* error)
 {
-    QSqlQuery q(c.db());
+    Rows q(c);
     return Exec(q, QStringLiteral("UPDATE card_journal SET state = ? WHERE id = ?"), {state, id}, error);
-}
-
-bool HasColumn(Connection& c, const char* table, const char* column)
-{
-    QSqlQuery q(c.db());
-    return q.exec(
-        QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(QLatin1String(column), QLatin1String(table)));
 }
 
 bool InsertJournal(Connection& c, const QString& key, const QString& type, const Charge& charge,
                    const QVariant& balanceAfter, qint64* id, QString* error)
 {
-    QSqlQuery q(c.db());
-    if (!Exec(q,
-              QStringLiteral(
-                  "INSERT INTO card_journal (request_key, card_type, card_no, document_no, unit_code,"
-                  " amount_fen, balance_after_fen, cashier_code, cashier_name, station_no, created_at, state,"
-                  " till) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {key, type, charge.cardNo, charge.documentNo, charge.unitCode, charge.amountFen, balanceAfter,
-               charge.cashierCode, charge.cashierName, charge.stationNo, Now(), Charged, charge.till},
-              error))
+    Rows q(c);
+    if (!Exec(
+            q,
+            QStringLiteral(
+                "INSERT INTO card_journal (request_key, card_type, card_no, document_no, unit_code,"
+                " amount_fen, balance_after_fen, cashier_code, cashier_name, station_no, created_at, state,"
+                " till) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (request_key) DO NOTHING"),
+            {key, type, charge.cardNo, charge.documentNo, charge.unitCode, charge.amountFen, balanceAfter,
+             charge.cashierCode, charge.cashierName, charge.stationNo, Now(), Charged, charge.till},
+            error))
         return false;
+    // A twin of the same payment (or the status question that closed its
+    // id) came first: no error, so that the transaction stays usable.
+    if (q.numRowsAffected() != 1) {
+        *error = QStringLiteral("payment id taken meanwhile");
+        return false;
+    }
     return FindJournal(c, key, id, error);
 }
 
@@ -295,7 +157,7 @@ public:
         if (!c.ok())
             failure_ = c.error();
         else if (!c.begin())
-            failure_ = c.db().lastError().text();
+            failure_ = c.lastError();
         else if (!ReadJournal(c, key, &row, &error)) {
             failure_ = error;
             c.rollback();
@@ -327,6 +189,9 @@ private:
 // A payment id met again: its first charge stands, for that charge only.
 ChargeAnswer Repeat(const JournalRow& row, const QString& type, const Charge& charge)
 {
+    // Another till's id tells this one nothing of that payment.
+    if (row.till != charge.till)
+        return Refusal<ChargeAnswer>(QStringLiteral("支付编号已用于另一笔支付"));
     if (row.state == Closed)
         return Refusal<ChargeAnswer>(QStringLiteral("该笔支付已作废,请重新支付"));
     if (row.state == GivenBack)
@@ -378,7 +243,7 @@ ChargeAnswer ChargeOnce(const StoreLocation& location, const Charge& charge, con
         return AfterFailedInsert(location, t.key, type, journal, t.error);
     }
     if (!t.c.commit())
-        return t.fail(t.c.db().lastError().text());
+        return t.fail(t.c.lastError());
     ChargeAnswer a;
     a.outcome = Outcome::Done;
     a.journalId = id;
@@ -391,9 +256,57 @@ Result<> CommitOrRollBack(Connection& c, bool done, const QString& error)
 {
     if (done && c.commit())
         return {};
-    const QString message = done ? c.db().lastError().text() : error;
+    const QString message = done ? c.lastError() : error;
     c.rollback();
     return Failure{message};
+}
+
+QString NoSuchPayment()
+{
+    return QStringLiteral("没有这笔支付");
+}
+
+// Gives the charge of `paymentId` back (balance or certificate), once.
+// `till`: only for the till that charged; null: for the store itself.
+ChargeAnswer GiveBack(const StoreLocation& location, const QString& paymentId, const QString* till)
+{
+    PaymentTransaction t(location, paymentId);
+    if (!t.ok())
+        return t.failed();
+    const JournalRow& row = t.row;
+    if (row.id == 0 || row.state == Closed || (till && row.till != *till))
+        return t.refuse(NoSuchPayment());
+    if (row.state == GivenBack) {
+        t.c.rollback();
+        return Replayed(row.id);
+    }
+    Rows q(t.c);
+    const bool member = row.cardType == QLatin1String("0");
+    const bool done =
+        member
+            ? Exec(q,
+                   QStringLiteral("UPDATE member_card SET balance_fen = balance_fen + ? WHERE card_no = ?"),
+                   {row.amountFen, row.cardNo}, &t.error)
+            : Exec(q,
+                   QStringLiteral(
+                       "UPDATE welfare_certificate SET state = 'unused', used_document_no = NULL,"
+                       " used_unit_code = NULL, used_at = NULL WHERE certificate_no = ? AND state = 'used'"
+                       " AND used_document_no = ?"),
+                   {row.cardNo, row.documentNo}, &t.error);
+    if (!done)
+        return t.fail(t.error);
+    if (q.numRowsAffected() != 1)
+        return t.refuse(QStringLiteral("这笔支付的卡或券已变更,不能撤销"));
+    if (!SetJournalState(t.c, row.id, GivenBack, &t.error))
+        return t.fail(t.error);
+    if (!t.c.commit())
+        return t.fail(t.c.lastError());
+    qCInfo(lcCardServer).noquote() << "journal" << row.id << "given back for"
+                                   << (till ? LogText(*till) : QStringLiteral("the store"));
+    ChargeAnswer a;
+    a.outcome = Outcome::Done;
+    a.journalId = row.id;
+    return a;
 }
 
 } // namespace
@@ -408,10 +321,19 @@ Result<StoreLocation> ParseStoreLocation(const QString& text)
                                .arg(url.toString(QUrl::RemovePassword))};
         l.driver = QStringLiteral("QPSQL");
         l.database = url.path().mid(1);
-        l.host = url.host();
-        l.port = url.port(-1);
-        l.user = url.userName();
-        l.password = url.password();
+        // As the host reads its URLs: the query's host (a socket folder
+        // too), port and user stand in for those the URL leaves out.
+        const QUrlQuery query(url);
+        l.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+        if (l.host.isEmpty())
+            l.host = url.host();
+        l.port = url.port(-1) > 0 ? url.port() : query.queryItemValue(QStringLiteral("port")).toInt();
+        if (l.port <= 0)
+            l.port = -1;
+        l.user = url.userName(QUrl::FullyDecoded);
+        if (l.user.isEmpty())
+            l.user = query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
+        l.password = url.password(QUrl::FullyDecoded);
     } else if (text.isEmpty()) {
         return Failure{QStringLiteral("no database given")};
     } else {
@@ -421,6 +343,11 @@ Result<StoreLocation> ParseStoreLocation(const QString& text)
 }
 
 CardStore::CardStore(StoreLocation location) : location_(std::move(location)) {}
+
+CardStore::~CardStore()
+{
+    Connection::forget(location_);
+}
 
 Result<> CardStore::initialise()
 {
@@ -433,29 +360,10 @@ Result<> CardStore::initialise()
         if (fd >= 0)
             ::close(fd);
     }
+    // The tables come from the migration files as the connection opens.
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
-    if (c.sqlite())
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    const QString journal = QStringLiteral("CREATE TABLE IF NOT EXISTS card_journal (id %1,%2")
-                                .arg(c.sqlite() ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                                                : QStringLiteral("BIGSERIAL PRIMARY KEY"),
-                                     QLatin1String(JournalColumns));
-    for (const QString& sql :
-         {QString::fromLatin1(MemberCardTable), QString::fromLatin1(CertificateTable), journal}) {
-        if (!q.exec(sql))
-            return Failure{q.lastError().text()};
-    }
-    for (const auto& added : AddedColumns) {
-        if (HasColumn(c, added.table, added.column))
-            continue;
-        if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                        .arg(QLatin1String(added.table), QLatin1String(added.column),
-                             QLatin1String(added.definition))))
-            return Failure{q.lastError().text()};
-    }
     return {};
 }
 
@@ -464,12 +372,12 @@ Result<bool> CardStore::hasJournal()
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q, QStringLiteral("SELECT COUNT(*) FROM card_journal WHERE state <> ?"), {Closed}, &error))
         return Failure{error};
     if (!q.next())
-        return Failure{q.lastError().text()};
+        return Failure{QStringLiteral("no count")};
     return q.value(0).toLongLong() > 0;
 }
 
@@ -479,16 +387,15 @@ Result<> CardStore::eraseAll()
     if (!c.ok())
         return Failure{c.error()};
     if (!c.begin())
-        return Failure{c.db().lastError().text()};
-    QSqlQuery q(c.db());
+        return Failure{c.lastError()};
+    Rows q(c);
     bool done = true;
+    QString error;
     for (const char* table : {"card_journal", "member_card", "welfare_certificate"}) {
-        done = q.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        done = q.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)), {}, &error);
         if (!done)
             break;
     }
-    const QString error = done ? QString() : q.lastError().text();
-    q.finish();
     return CommitOrRollBack(c, done, error);
 }
 
@@ -501,8 +408,8 @@ Result<> CardStore::putMemberCard(const MemberCard& card, const std::string& pas
     if (!c.ok())
         return Failure{c.error()};
     if (!c.begin())
-        return Failure{c.db().lastError().text()};
-    QSqlQuery q(c.db());
+        return Failure{c.lastError()};
+    Rows q(c);
     QString error;
     const bool done =
         Exec(q, QStringLiteral("DELETE FROM member_card WHERE card_no = ?"), {card.cardNo}, &error) &&
@@ -523,8 +430,8 @@ Result<> CardStore::putCertificate(const Certificate& certificate)
     if (!c.ok())
         return Failure{c.error()};
     if (!c.begin())
-        return Failure{c.db().lastError().text()};
-    QSqlQuery q(c.db());
+        return Failure{c.lastError()};
+    Rows q(c);
     QString error;
     const bool done =
         Exec(q, QStringLiteral("DELETE FROM welfare_certificate WHERE certificate_no = ?"),
@@ -538,6 +445,64 @@ Result<> CardStore::putCertificate(const Certificate& certificate)
              &error);
     q.finish();
     return CommitOrRollBack(c, done, error);
+}
+
+Result<> CardStore::insertCards(const QList<MemberCard>& cards, const QList<std::string>& passwords,
+                                const QList<Certificate>& certificates, HashCost cost, int* failedRow)
+{
+    QStringList hashes;
+    for (const std::string& password : passwords) {
+        hashes << QString::fromStdString(HashPassword(password, cost));
+        if (hashes.last().isEmpty())
+            return Failure{QStringLiteral("password hashing failed")};
+    }
+    Connection c(location_);
+    if (!c.ok())
+        return Failure{c.error()};
+    if (!c.begin())
+        return Failure{c.lastError()};
+    Rows q(c);
+    QString error;
+    const QString exists = QStringLiteral("%1 is already in the database");
+    for (int i = 0; i < cards.size(); ++i) {
+        const MemberCard& card = cards[i];
+        *failedRow = i;
+        const bool known =
+            Exec(q, QStringLiteral("SELECT 1 FROM member_card WHERE card_no = ?"), {card.cardNo}, &error) &&
+            q.next();
+        if (known)
+            error = exists.arg(card.cardNo);
+        if (known || !error.isEmpty() ||
+            !Exec(
+                q,
+                QStringLiteral("INSERT INTO member_card (card_no, member_account, password_hash, balance_fen,"
+                               " points, status) VALUES (?, ?, ?, ?, ?, ?)"),
+                {card.cardNo, card.memberAccount, hashes.value(i), card.balanceFen, card.points, card.status},
+                &error))
+            return CommitOrRollBack(c, false, error);
+    }
+    for (int i = 0; i < certificates.size(); ++i) {
+        const Certificate& certificate = certificates[i];
+        *failedRow = i;
+        const bool known =
+            Exec(q, QStringLiteral("SELECT 1 FROM welfare_certificate WHERE certificate_no = ?"),
+                 {certificate.certificateNo}, &error) &&
+            q.next();
+        if (known)
+            error = exists.arg(certificate.certificateNo);
+        if (known || !error.isEmpty() ||
+            !Exec(q,
+                  QStringLiteral(
+                      "INSERT INTO welfare_certificate (certificate_no, face_value_fen, deduction_fen,"
+                      " state) VALUES (?, ?, ?, ?)"),
+                  {certificate.certificateNo, certificate.faceValueFen, certificate.deductionFen,
+                   certificate.state},
+                  &error))
+            return CommitOrRollBack(c, false, error);
+    }
+    *failedRow = -1;
+    q.finish();
+    return CommitOrRollBack(c, true, QString());
 }
 
 Result<> CardStore::putDemoData(HashCost cost)
@@ -589,12 +554,11 @@ MemberAnswer CardStore::queryMember(const QString& cardNo, const std::string& pa
     Connection c(location_);
     if (!c.ok())
         return FailedAnswer<MemberAnswer>(c.error());
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q,
-              QStringLiteral(
-                  "SELECT member_account, password_hash, balance_fen, points, status, locked_until FROM"
-                  " member_card WHERE card_no = ?"),
+              QStringLiteral("SELECT member_account, password_hash, balance_fen, points, status FROM"
+                             " member_card WHERE card_no = ?"),
               {cardNo}, &error))
         return FailedAnswer<MemberAnswer>(error);
     if (!q.next()) {
@@ -609,43 +573,38 @@ MemberAnswer CardStore::queryMember(const QString& cardNo, const std::string& pa
     a.card.balanceFen = q.value(2).toLongLong();
     a.card.points = q.value(3).toLongLong();
     a.card.status = q.value(4).toString();
-    const QString lockedUntil = q.value(5).toString();
     q.finish();
     // The card's state first: a card that may not pay takes no guesses.
     if (a.card.status != QLatin1String("active"))
         return Refusal<MemberAnswer>(StatusRefusal(a.card.status));
-    if (!lockedUntil.isEmpty() && lockedUntil > UtcNow())
-        return Refusal<MemberAnswer>(QStringLiteral("会员卡密码错误次数过多,已锁定,请稍后再试"));
-    if (!VerifyPassword(hash, password)) {
-        // Counted in the database: a lock holds across connections, tills
-        // and restarts.
-        if (!Exec(q,
-                  QStringLiteral(
-                      "UPDATE member_card SET failed_attempts = failed_attempts + 1 WHERE card_no = ?"),
-                  {cardNo}, &error) ||
-            !Exec(q, QStringLiteral("SELECT failed_attempts FROM member_card WHERE card_no = ?"), {cardNo},
-                  &error) ||
-            !q.next())
-            return FailedAnswer<MemberAnswer>(error);
-        const qint64 failures = q.value(0).toLongLong();
-        q.finish();
-        if (failures >= qMax(1, policy.attempts)) {
-            const QString until = QDateTime::currentDateTimeUtc()
-                                      .addSecs(qint64(qMax(0, policy.minutes)) * 60)
-                                      .toString(Qt::ISODate);
-            if (!Exec(q,
-                      QStringLiteral(
-                          "UPDATE member_card SET failed_attempts = 0, locked_until = ? WHERE card_no = ?"),
-                      {until, cardNo}, &error))
-                return FailedAnswer<MemberAnswer>(error);
-        }
-        return Refusal<MemberAnswer>(CardOrPasswordRefusal());
-    }
+    // A guess is counted before it is checked, in the statement that tests
+    // the lock: guesses at once can never check more than the policy allows.
+    const int attempts = qMax(1, policy.attempts);
+    const QString now = Now();
     if (!Exec(
             q,
-            QStringLiteral("UPDATE member_card SET failed_attempts = 0, locked_until = NULL WHERE card_no = ?"
-                           " AND (failed_attempts <> 0 OR locked_until IS NOT NULL)"),
-            {cardNo}, &error))
+            QStringLiteral("UPDATE member_card SET failed_attempts = failed_attempts + 1, locked_until = NULL"
+                           " WHERE card_no = ? AND status = 'active' AND failed_attempts < ? AND"
+                           " (locked_until IS NULL OR locked_until <= ?)"),
+            {cardNo, attempts, now}, &error))
+        return FailedAnswer<MemberAnswer>(error);
+    if (q.numRowsAffected() != 1)
+        return Refusal<MemberAnswer>(QStringLiteral("会员卡密码错误次数过多,已锁定,请稍后再试"));
+    if (!VerifyPassword(hash, password)) {
+        // The last guess allowed locks the card; the count starts again
+        // once the lock is over.
+        const QString until =
+            CardClockNow().addSecs(qint64(qMax(0, policy.minutes)) * 60).toString(Qt::ISODate);
+        if (!Exec(q,
+                  QStringLiteral(
+                      "UPDATE member_card SET failed_attempts = 0, locked_until = ? WHERE card_no = ?"
+                      " AND failed_attempts >= ?"),
+                  {until, cardNo, attempts}, &error))
+            return FailedAnswer<MemberAnswer>(error);
+        return Refusal<MemberAnswer>(CardOrPasswordRefusal());
+    }
+    if (!Exec(q, QStringLiteral("UPDATE member_card SET failed_attempts = 0 WHERE card_no = ?"), {cardNo},
+              &error))
         return FailedAnswer<MemberAnswer>(error);
     a.outcome = Outcome::Done;
     return a;
@@ -656,7 +615,7 @@ CertificateAnswer CardStore::queryCertificate(const QString& certificateNo)
     Connection c(location_);
     if (!c.ok())
         return FailedAnswer<CertificateAnswer>(c.error());
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q,
               QStringLiteral("SELECT face_value_fen, deduction_fen, state FROM welfare_certificate"
@@ -684,7 +643,7 @@ ChargeAnswer CardStore::chargeMember(const Charge& charge)
     return ChargeOnce(
         location_, charge, QStringLiteral("0"),
         [&charge](PaymentTransaction& t, Charge*, QVariant* balanceAfter) -> std::optional<ChargeAnswer> {
-            QSqlQuery q(t.c.db());
+            Rows q(t.c);
             if (!Exec(q,
                       QStringLiteral("SELECT member_account, balance_fen, status FROM member_card "
                                      "WHERE card_no = ?"),
@@ -724,7 +683,7 @@ ChargeAnswer CardStore::chargeCertificate(const Charge& charge)
     return ChargeOnce(
         location_, charge, QStringLiteral("1"),
         [&charge](PaymentTransaction& t, Charge* journal, QVariant*) -> std::optional<ChargeAnswer> {
-            QSqlQuery q(t.c.db());
+            Rows q(t.c);
             if (!Exec(q,
                       QStringLiteral("SELECT face_value_fen, state FROM welfare_certificate WHERE "
                                      "certificate_no = ?"),
@@ -753,7 +712,7 @@ ChargeAnswer CardStore::chargeCertificate(const Charge& charge)
         });
 }
 
-StatusAnswer CardStore::paymentStatus(const QString& paymentId, bool close)
+StatusAnswer CardStore::paymentStatus(const QString& paymentId, const QString& till, bool close)
 {
     if (paymentId.isEmpty())
         return Refusal<StatusAnswer>(QStringLiteral("缺少支付编号"));
@@ -763,12 +722,17 @@ StatusAnswer CardStore::paymentStatus(const QString& paymentId, bool close)
         if (!c.ok())
             return FailedAnswer<StatusAnswer>(c.error());
         if (!c.begin())
-            return FailedAnswer<StatusAnswer>(c.db().lastError().text());
+            return FailedAnswer<StatusAnswer>(c.lastError());
         QString error;
         JournalRow row;
         if (!ReadJournal(c, key, &row, &error)) {
             c.rollback();
             return FailedAnswer<StatusAnswer>(error);
+        }
+        // Only the till that charged learns of the charge.
+        if (row.id != 0 && row.till != till) {
+            c.rollback();
+            return Refusal<StatusAnswer>(NoSuchPayment());
         }
         StatusAnswer a;
         a.outcome = Outcome::Done;
@@ -783,14 +747,17 @@ StatusAnswer CardStore::paymentStatus(const QString& paymentId, bool close)
             return a;
         }
         // Never charged: close the id, so that a charge still on its way
-        // cannot commit after the till was told it was not made.
-        QSqlQuery q(c.db());
-        if (Exec(q,
-                 QStringLiteral(
-                     "INSERT INTO card_journal (request_key, card_type, card_no, document_no,"
-                     " unit_code, amount_fen, created_at, state) VALUES (?, '', '', '', '', 0, ?, ?)"),
-                 {key, Now(), Closed}, &error) &&
-            c.commit())
+        // cannot commit after the till was told it was not made. A closed id
+        // is kept only as long as such a charge could take; older ones go.
+        Rows q(c);
+        if (Exec(q, QStringLiteral("DELETE FROM card_journal WHERE state = ? AND created_at < ?"),
+                 {Closed, CardClockNow().addSecs(-ClosedIdSeconds).toString(Qt::ISODate)}, &error) &&
+            Exec(q,
+                 QStringLiteral("INSERT INTO card_journal (request_key, card_type, card_no, document_no,"
+                                " unit_code, amount_fen, created_at, state, till) VALUES (?, '', '', '', '', "
+                                "0, ?, ?, ?) ON CONFLICT (request_key) DO NOTHING"),
+                 {key, Now(), Closed, till}, &error) &&
+            q.numRowsAffected() == 1 && c.commit())
             return a;
         c.rollback();
         // The charge won the race: read it again.
@@ -802,48 +769,34 @@ ChargeAnswer CardStore::reverseCharge(const QString& paymentId, const QString& t
 {
     if (paymentId.isEmpty())
         return Refusal<ChargeAnswer>(QStringLiteral("缺少支付编号"));
-    PaymentTransaction t(location_, paymentId);
-    if (!t.ok())
-        return t.failed();
-    Connection& c = t.c;
-    const JournalRow& row = t.row;
-    QString& error = t.error;
-    auto fail = [&t](const QString& text) { return t.fail(text); };
-    auto refuse = [&t](const QString& text) { return t.refuse(text); };
-    if (row.id == 0 || row.state == Closed)
-        return refuse(QStringLiteral("没有这笔支付"));
-    if (row.state == GivenBack) {
-        c.rollback();
-        return Replayed(row.id);
+    return GiveBack(location_, paymentId, &till);
+}
+
+ChargeAnswer CardStore::reverseJournal(qint64 journalId, const QString& who)
+{
+    QString key;
+    {
+        Connection c(location_);
+        if (!c.ok())
+            return FailedAnswer<ChargeAnswer>(c.error());
+        Rows q(c);
+        QString error;
+        if (!Exec(q, QStringLiteral("SELECT request_key FROM card_journal WHERE id = ?"), {journalId},
+                  &error))
+            return FailedAnswer<ChargeAnswer>(error);
+        if (!q.next())
+            return Refusal<ChargeAnswer>(NoSuchPayment());
+        key = q.value(0).toString();
     }
-    QSqlQuery q(c.db());
-    if (row.cardType == QLatin1String("0")) {
-        if (!Exec(q, QStringLiteral("UPDATE member_card SET balance_fen = balance_fen + ? WHERE card_no = ?"),
-                  {row.amountFen, row.cardNo}, &error))
-            return fail(error);
-    } else {
-        if (!Exec(q,
-                  QStringLiteral(
-                      "UPDATE welfare_certificate SET state = 'unused', used_document_no = NULL,"
-                      " used_unit_code = NULL, used_at = NULL WHERE certificate_no = ? AND state = 'used'"
-                      " AND used_document_no = ?"),
-                  {row.cardNo, row.documentNo}, &error))
-            return fail(error);
-    }
-    if (q.numRowsAffected() != 1)
-        return refuse(QStringLiteral("这笔支付的卡或券已变更,不能撤销"));
-    if (!SetJournalState(c, row.id, GivenBack, &error))
-        return fail(error);
-    qCInfo(lcCardServer).noquote() << "journal" << row.id << "given back for" << till;
-    if (!c.commit())
-        return fail(c.db().lastError().text());
-    ChargeAnswer a;
-    a.outcome = Outcome::Done;
-    a.journalId = row.id;
+    if (!key.startsWith(PaymentKey(QString())))
+        return Refusal<ChargeAnswer>(NoSuchPayment());
+    const ChargeAnswer a = GiveBack(location_, key.mid(PaymentKey(QString()).size()), nullptr);
+    if (a.outcome == Outcome::Done && !a.replayed)
+        qCWarning(lcCardServer).noquote() << "journal" << journalId << "given back by" << LogText(who);
     return a;
 }
 
-Result<QList<JournalRecord>> CardStore::journalForDay(const QString& day)
+Result<QList<JournalRecord>> CardStore::journalForDay(const QString& day, const JournalPage& page)
 {
     const QDate date = QDate::fromString(day, QStringLiteral("yyyyMMdd"));
     if (!date.isValid())
@@ -851,13 +804,19 @@ Result<QList<JournalRecord>> CardStore::journalForDay(const QString& day)
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
-    if (!Exec(q,
-              QStringLiteral("SELECT id, card_type, card_no, document_no, unit_code, cashier_code, till,"
-                             " amount_fen, state, created_at FROM card_journal WHERE created_at >= ? AND"
-                             " created_at < ? AND state <> ? ORDER BY id"),
-              {date.toString(Qt::ISODate), date.addDays(1).toString(Qt::ISODate), Closed}, &error))
+    QString sql = QStringLiteral("SELECT id, card_type, card_no, document_no, unit_code, cashier_code, till,"
+                                 " amount_fen, state, created_at FROM card_journal WHERE created_at >= ? AND"
+                                 " created_at < ? AND state <> ? AND id > ?");
+    QVariantList values = {date.toString(Qt::ISODate), date.addDays(1).toString(Qt::ISODate), Closed,
+                           page.afterId};
+    if (!page.till.isNull()) {
+        sql += QStringLiteral(" AND till = ?");
+        values.append(page.till);
+    }
+    sql += QStringLiteral(" ORDER BY id LIMIT %1").arg(qMax(1, page.limit));
+    if (!Exec(q, sql, values, &error))
         return Failure{error};
     QList<JournalRecord> rows;
     while (q.next())
@@ -873,7 +832,7 @@ Result<MemberCard> CardStore::readMember(const QString& cardNo)
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q,
               QStringLiteral(
@@ -891,12 +850,12 @@ Result<qint64> CardStore::journalCount(const QString& cardNo)
     Connection c(location_);
     if (!c.ok())
         return Failure{c.error()};
-    QSqlQuery q(c.db());
+    Rows q(c);
     QString error;
     if (!Exec(q, QStringLiteral("SELECT COUNT(*) FROM card_journal WHERE card_no = ?"), {cardNo}, &error))
         return Failure{error};
     if (!q.next())
-        return Failure{q.lastError().text()};
+        return Failure{QStringLiteral("no count")};
     return q.value(0).toLongLong();
 }
 

@@ -1,6 +1,6 @@
 // The card server's database: member cards, welfare certificates and the
-// journal of charges. Every call opens its own connection, so calls may come
-// from any thread at the same time.
+// journal of charges. Each thread keeps a connection of its own, so calls
+// may come from any thread at the same time.
 #pragma once
 
 #include "passwordhash.h"
@@ -27,7 +27,8 @@ struct StoreLocation {
     int waitMs = 2000;
 };
 
-// A file path (SQLite) or postgresql://user:password@host:port/database.
+// A file path (SQLite) or postgresql://user:password@host:port/database,
+// whose ?host=, ?port= and ?user= stand in for those the URL leaves out.
 Result<StoreLocation> ParseStoreLocation(const QString& text);
 
 struct MemberCard {
@@ -112,9 +113,21 @@ struct JournalRecord {
     QString createdAt; // local time, ISO 8601
 };
 
+// Which rows of a day's journal, and how many at most.
+struct JournalPage {
+    QString till;       // null: every till's
+    qint64 afterId = 0; // rows after this journal id
+    int limit = 2000;
+};
+
 class CardStore {
 public:
     explicit CardStore(StoreLocation location);
+    // Closes the calling thread's connection; the other threads' close as
+    // they end.
+    ~CardStore();
+    CardStore(const CardStore&) = delete;
+    CardStore& operator=(const CardStore&) = delete;
 
     // Creates the tables when missing; a new SQLite file is readable by its
     // owner only.
@@ -126,6 +139,11 @@ public:
 
     Result<> putMemberCard(const MemberCard& card, const std::string& password, HashCost cost);
     Result<> putCertificate(const Certificate& certificate);
+    // New cards and certificates (password hashes made here), all in one
+    // transaction or none; a number already in the database fails, with
+    // its row's position in *failedRow.
+    Result<> insertCards(const QList<MemberCard>& cards, const QList<std::string>& passwords,
+                         const QList<Certificate>& certificates, HashCost cost, int* failedRow);
     // The demo cards and certificates, reset to their first state.
     Result<> putDemoData(HashCost cost);
 
@@ -139,20 +157,25 @@ public:
     ChargeAnswer chargeMember(const Charge& charge);
     // Uses a certificate up; never twice.
     ChargeAnswer chargeCertificate(const Charge& charge);
-    // The outcome of a payment id. `close`: an id never charged is closed
-    // for good, so that no charge under it can commit afterwards.
-    StatusAnswer paymentStatus(const QString& paymentId, bool close = true);
-    // Gives a charge back (balance or certificate); a repeat is done once.
+    // The outcome of a payment id of `till`; another till's id is refused
+    // as unknown. `close`: an id never charged is closed, so that no charge
+    // under it can commit afterwards (closed ids are kept for an hour).
+    StatusAnswer paymentStatus(const QString& paymentId, const QString& till, bool close = true);
+    // Gives a charge of `till` back (balance or certificate); a repeat is
+    // done once; another till's charge is refused as unknown.
     ChargeAnswer reverseCharge(const QString& paymentId, const QString& till);
+    // The store's own reversal of journal row `journalId`, whoever charged;
+    // `who` goes to the log.
+    ChargeAnswer reverseJournal(qint64 journalId, const QString& who);
 
     // Cost of the hash that an unknown card's password is checked against,
     // the same as the cards' own.
     void setPasswordCost(HashCost cost) { passwordCost_ = cost; }
 
     // The charges journalled on `day` (YYYYMMDD, local time) in journal
-    // order, given back or not; payment ids closed without a charge are not
-    // charges.
-    Result<QList<JournalRecord>> journalForDay(const QString& day);
+    // order, given back or not, one page of them; payment ids closed
+    // without a charge are not charges.
+    Result<QList<JournalRecord>> journalForDay(const QString& day, const JournalPage& page = JournalPage());
 
     // For inspection: balance and journal rows.
     Result<MemberCard> readMember(const QString& cardNo);

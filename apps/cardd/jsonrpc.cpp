@@ -91,6 +91,12 @@ std::optional<std::string> HandleJsonRpc(const std::string& body, const RpcMetho
     }
     if (request.empty())
         return Error(nullptr, rpcerror::InvalidRequest, "Invalid Request").dump();
+    if (request.size() > MaxBatchCalls) {
+        qCWarning(lcCardServer) << "batch of" << request.size() << "calls refused";
+        return Error(nullptr, rpcerror::InvalidRequest,
+                     "Invalid Request: at most " + std::to_string(MaxBatchCalls) + " calls in a batch")
+            .dump();
+    }
     nlohmann::json replies = nlohmann::json::array();
     for (const auto& call : request) {
         if (auto reply = HandleOne(call, methods, till, true))

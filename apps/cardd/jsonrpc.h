@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -61,6 +62,9 @@ private:
 };
 
 using RpcMethods = std::map<std::string, RpcMethod>;
+
+// Calls in one batch; a longer batch is refused whole, nothing of it run.
+constexpr std::size_t MaxBatchCalls = 20;
 
 // The reply body, or nothing when the request was only notifications.
 // Methods throw InvalidParams for bad params; any other exception is an

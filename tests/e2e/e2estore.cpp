@@ -246,9 +246,12 @@ bool E2EStore::StartCardServer(const QStringList& extra)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LOGGING_RULES"), LogRules);
     cardd_->setProcessEnvironment(env);
+    // The tills and the day report all call from 127.0.0.1; the report
+    // reads the whole store's journal.
     cardd_->start(cardd,
                   QStringList{QStringLiteral("--db"), CardsFile(), QStringLiteral("--listen"),
-                              QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")} +
+                              QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                              QStringLiteral("--report-tills"), QStringLiteral("127.0.0.1")} +
                       extra);
     // It names its port once it listens (log lines may come before).
     const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)\n"));

@@ -69,7 +69,9 @@ const QRegularExpression& DateTimeText()
 
 QString KindFolder(DatabaseKind k)
 {
-    return k == DatabaseKind::Store ? QStringLiteral("store") : QStringLiteral("centre");
+    return k == DatabaseKind::Store    ? QStringLiteral("store")
+           : k == DatabaseKind::Centre ? QStringLiteral("centre")
+                                       : QStringLiteral("cards");
 }
 
 QString BackendFolder(SqlBackend b)
@@ -266,7 +268,17 @@ Database::~Database()
 std::unique_ptr<Database> Database::open(const QString& location, DatabaseKind kind, const HostClock* clock,
                                          QString* error, OpenMode mode)
 {
+    OpenOptions options;
+    options.mode = mode;
+    return open(location, kind, clock, error, options);
+}
+
+std::unique_ptr<Database> Database::open(const QString& location, DatabaseKind kind, const HostClock* clock,
+                                         QString* error, const OpenOptions& options)
+{
+    const OpenMode mode = options.mode;
     std::unique_ptr<Database> d(new Database);
+    d->setup_ = options.setup;
     d->name_ = NextConnectionName();
     d->kind_ = kind;
     d->clock_ = clock;
@@ -283,6 +295,7 @@ std::unique_ptr<Database> Database::open(const QString& location, DatabaseKind k
             d->db_.setPort(pg.value().port);
         d->db_.setDatabaseName(pg.value().database);
         d->db_.setUserName(pg.value().user);
+        d->db_.setPassword(options.password);
         d->db_.setConnectOptions(WithDefaultOptions(pg.value().connectOptions));
     } else {
         d->backend_ = SqlBackend::Sqlite;
@@ -321,6 +334,7 @@ bool Database::prepareConnection(QString* error)
         setup = {QStringLiteral("SET client_min_messages TO WARNING"),
                  QStringLiteral("SET statement_timeout = 30000")};
     }
+    setup += setup_;
     for (const QString& statement : setup) {
         QSqlQuery* q = runOnce(statement, {}, error);
         if (!q)

@@ -20,7 +20,7 @@
 
 namespace qiantai::host {
 
-enum class DatabaseKind { Store, Centre };
+enum class DatabaseKind { Store, Centre, Cards };
 
 // What opening may do to the schema. Tills and the reading commands use an
 // existing database whose schema is current and change no structure; the
@@ -43,6 +43,18 @@ public:
     // Null with `error` set on failure.
     static std::unique_ptr<Database> open(const QString& location, DatabaseKind kind, const HostClock* clock,
                                           QString* error, OpenMode mode = OpenMode::Existing);
+
+    // What a program that owns its database adds: the password a PostgreSQL
+    // server asks for (read from a file of the program's, never from a URL)
+    // and statements that set up each connection, run again whenever a
+    // broken connection is opened anew.
+    struct OpenOptions {
+        OpenMode mode = OpenMode::Existing;
+        QString password;
+        QStringList setup;
+    };
+    static std::unique_ptr<Database> open(const QString& location, DatabaseKind kind, const HostClock* clock,
+                                          QString* error, const OpenOptions& options);
 
     SqlBackend backend() const { return backend_; }
     DatabaseKind kind() const { return kind_; }
@@ -123,6 +135,7 @@ private:
     std::unique_ptr<QSqlQuery> direct_;
     QSet<QString> months_; // monthly tables known to exist
     QString name_;
+    QStringList setup_; // the owner's own statements for each new connection
     QSqlDatabase db_;
     SqlBackend backend_ = SqlBackend::Sqlite;
     DatabaseKind kind_ = DatabaseKind::Store;

@@ -183,7 +183,7 @@ TEST_F(CardServerLimits, SlowClientsHoldNoWorkerAndOneClientGetsItsShareOnly)
     expectTillServed();
 }
 
-TEST_F(CardServerLimits, TheTotalOfConnectionsHolds)
+TEST_F(CardServerLimits, TheTotalOfConnectionsHoldsAndANewcomerTakesTheOldestSlowPlace)
 {
     ServerLimits limits;
     limits.threads = 2;
@@ -195,23 +195,23 @@ TEST_F(CardServerLimits, TheTotalOfConnectionsHolds)
         const std::string from = "127.0.0." + std::to_string(20 + i);
         held.push_back(std::make_unique<RawConnection>(port(), from.c_str()));
         ASSERT_TRUE(held.back()->send("POST /rpc HTTP/1.1\r\n"));
+        std::this_thread::sleep_for(20ms); // in a known order
     }
     ASSERT_TRUE(WaitFor([&] { return open() == 4; })) << open();
-    // A fifth client is not served while the four hold their places: its
-    // connection waits unaccepted or is closed.
+    // A fifth client is served while the four hold their places: the
+    // oldest of them, whose head never came, makes room.
     RawConnection fifth(port(), "127.0.0.30");
     fifth.send(Head("Content-Length: " + std::to_string(Query.size()) + "\r\n") + Query);
     bool closed = false;
-    const std::string early = fifth.receive(1s, &closed);
-    EXPECT_TRUE(early.empty()) << early;
-    EXPECT_EQ(open(), 4);
-    // Once they are gone the server takes connections again.
-    held.clear();
-    ASSERT_TRUE(WaitFor([&] { return open() <= 1; })) << open();
-    if (!closed) {
-        const std::string late = fifth.receive(Wait, &closed);
-        EXPECT_EQ(late.rfind("HTTP/1.1 200", 0), 0u) << late;
+    const std::string reply = fifth.receive(Wait, &closed);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+    held[0]->receive(Wait, &closed);
+    EXPECT_TRUE(closed);
+    for (std::size_t i = 1; i < held.size(); ++i) {
+        held[i]->receive(10ms, &closed);
+        EXPECT_FALSE(closed) << i;
     }
+    EXPECT_LE(open(), 4);
     expectTillServed();
 }
 

@@ -129,7 +129,9 @@ TEST(CardService, JournalForDayListsTheDaysChargesWithTheirState)
     qiantai::test::DemoCardStore cards;
     ASSERT_TRUE(cards.ok) << cards.error.toStdString();
     CardStore& store = *cards.store;
-    CardService service(store);
+    ServiceSettings settings;
+    settings.reportTills = {"report"};
+    CardService service(store, settings);
     auto charge = [&](const char* id, const char* cardNo, const char* document, qint64 fen, bool member) {
         Charge c;
         c.paymentId = QString::fromLatin1(id);
@@ -139,16 +141,19 @@ TEST(CardService, JournalForDayListsTheDaysChargesWithTheirState)
         c.unitCode = QStringLiteral("0101");
         c.cashierCode = QStringLiteral("0001");
         c.amountFen = fen;
+        c.till = QStringLiteral("till-1");
         return (member ? store.chargeMember(c) : store.chargeCertificate(c)).outcome;
     };
     ASSERT_EQ(charge("m", "8800000001", "D1", 1234, true), Outcome::Done);
     ASSERT_EQ(charge("c", "7700000001", "D2", 0, false), Outcome::Done);
     ASSERT_EQ(store.reverseCharge(QStringLiteral("c"), "till-1").outcome, Outcome::Done);
     // A payment id closed without a charge is no charge.
-    ASSERT_EQ(store.paymentStatus(QStringLiteral("never")).outcome, Outcome::Done);
+    ASSERT_EQ(store.paymentStatus(QStringLiteral("never"), QString()).outcome, Outcome::Done);
 
     const std::string today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
-    const json r = service.journalForDay(json::array({today}));
+    CallContext report;
+    report.till = "report";
+    const json r = service.journalForDay(json::array({today}), report);
     ASSERT_EQ(r["ok"], true) << r.dump();
     const json& entries = r["entries"];
     ASSERT_EQ(entries.size(), 2u) << r.dump();
@@ -170,7 +175,16 @@ TEST(CardService, JournalForDayListsTheDaysChargesWithTheirState)
     }
     const std::string tomorrow =
         QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd")).toStdString();
-    EXPECT_TRUE(service.journalForDay(json::array({tomorrow}))["entries"].empty());
+    EXPECT_TRUE(service.journalForDay(json::array({tomorrow}), report)["entries"].empty());
+    // A till reads its own charges only, their numbers masked.
+    CallContext till;
+    till.till = "till-1";
+    const json own = service.journalForDay(json::array({today}), till);
+    ASSERT_EQ(own["entries"].size(), 2u) << own.dump();
+    EXPECT_EQ(own["entries"][0]["card_no"], "****0001");
+    EXPECT_EQ(own["entries"][1]["card_no"], "****0001");
+    till.till = "till-2";
+    EXPECT_TRUE(service.journalForDay(json::array({today}), till)["entries"].empty());
     for (const json& bad : {json::array(), json::array({"2024-06-15"}), json::array({"20240631"}),
                             json::array({20240615}), json::object()})
         EXPECT_THROW(service.journalForDay(bad), InvalidParams) << bad.dump();

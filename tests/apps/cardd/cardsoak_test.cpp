@@ -7,7 +7,6 @@
 #include "pgserver.h"
 
 #include <QTemporaryDir>
-#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -152,14 +151,11 @@ StoreLocation PostgresLocation()
     qiantai::host::test::PgServer* server = qiantai::host::test::PgServer::instance();
     if (!server)
         return l;
-    const QUrl url(server->createDatabase());
-    const QUrlQuery query(url);
-    l.driver = QStringLiteral("QPSQL");
-    l.database = url.path().mid(1);
-    l.host = query.queryItemValue(QStringLiteral("host"));
-    l.port = query.queryItemValue(QStringLiteral("port")).toInt();
-    l.user = query.queryItemValue(QStringLiteral("user"));
-    return l;
+    // Its URL names the server in the query (?host=&port=&user=), read as
+    // the host reads it.
+    const Result<StoreLocation> parsed = ParseStoreLocation(server->createDatabase());
+    EXPECT_TRUE(parsed) << parsed.error().toStdString();
+    return parsed ? parsed.value() : l;
 }
 
 class CardSoak : public ::testing::TestWithParam<const char*> {};

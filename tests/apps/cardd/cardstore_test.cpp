@@ -1,3 +1,4 @@
+#include "cardclock.h"
 #include "cardstore.h"
 
 #include <QSqlDatabase>
@@ -14,6 +15,8 @@ using namespace qiantai::cardd;
 using qiantai::Result;
 
 namespace {
+
+const QString Till = QStringLiteral("till-01");
 
 class Store : public ::testing::Test {
 protected:
@@ -42,6 +45,7 @@ protected:
         c.cashierCode = QStringLiteral("0012");
         c.cashierName = QStringLiteral("cashier");
         c.paymentId = paymentId.isEmpty() ? QStringLiteral("auto-%1").arg(++next) : paymentId;
+        c.till = Till;
         return c;
     }
     static Charge MemberOf(const QString& cardNo, const QString& account, qint64 fen)
@@ -175,12 +179,12 @@ TEST_F(Store, StatusClosesAnUnknownIdAndReversalGivesBackOnce)
                       Certificate(QStringLiteral("D1"), QStringLiteral("7700000001"), QStringLiteral("c1")))
                   .outcome,
               Outcome::Done);
-    StatusAnswer s = store_->paymentStatus(QStringLiteral("m1"));
+    StatusAnswer s = store_->paymentStatus(QStringLiteral("m1"), Till);
     EXPECT_EQ(s.state, PaymentState::Done);
     EXPECT_EQ(s.amountFen, 5000);
     // Looking without closing leaves an unknown id open.
-    EXPECT_FALSE(store_->paymentStatus(QStringLiteral("late"), false).known);
-    s = store_->paymentStatus(QStringLiteral("late"));
+    EXPECT_FALSE(store_->paymentStatus(QStringLiteral("late"), Till, false).known);
+    s = store_->paymentStatus(QStringLiteral("late"), Till);
     EXPECT_EQ(s.outcome, Outcome::Done);
     EXPECT_EQ(s.state, PaymentState::None);
     EXPECT_EQ(store_->chargeMember(Member(QStringLiteral("D1"), 5000, QStringLiteral("late"))).outcome,
@@ -188,11 +192,11 @@ TEST_F(Store, StatusClosesAnUnknownIdAndReversalGivesBackOnce)
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_EQ(store_->reverseCharge(QStringLiteral("m1"), QStringLiteral("till")).outcome, Outcome::Done);
-        EXPECT_EQ(store_->reverseCharge(QStringLiteral("c1"), QStringLiteral("till")).outcome, Outcome::Done);
+        EXPECT_EQ(store_->reverseCharge(QStringLiteral("m1"), Till).outcome, Outcome::Done);
+        EXPECT_EQ(store_->reverseCharge(QStringLiteral("c1"), Till).outcome, Outcome::Done);
     }
     EXPECT_EQ(balance(), 50000);
-    EXPECT_EQ(store_->paymentStatus(QStringLiteral("m1")).state, PaymentState::Reversed);
+    EXPECT_EQ(store_->paymentStatus(QStringLiteral("m1"), Till).state, PaymentState::Reversed);
     EXPECT_EQ(store_->queryCertificate(QStringLiteral("7700000001")).outcome, Outcome::Done);
     // A reversed payment id charges no more.
     EXPECT_EQ(store_->chargeMember(Member(QStringLiteral("D1"), 5000, QStringLiteral("m1"))).outcome,
@@ -295,6 +299,14 @@ TEST(ParseStoreLocation, FileOrPostgresUrl)
     EXPECT_EQ(l.port, 5433);
     EXPECT_EQ(l.user, QStringLiteral("card"));
     EXPECT_EQ(l.password, QStringLiteral("secret"));
+    // The query names what the URL leaves out, as the host reads it.
+    const Result<StoreLocation> query =
+        ParseStoreLocation(QStringLiteral("postgresql:///cards?host=%2Frun%2Fpg&port=5434&user=till"));
+    ASSERT_TRUE(query) << query.error().toStdString();
+    EXPECT_EQ(query.value().host, QStringLiteral("/run/pg"));
+    EXPECT_EQ(query.value().port, 5434);
+    EXPECT_EQ(query.value().user, QStringLiteral("till"));
+    EXPECT_EQ(query.value().database, QStringLiteral("cards"));
     const Result<StoreLocation> noDatabase = ParseStoreLocation(QStringLiteral("postgresql://db.local/"));
     ASSERT_FALSE(noDatabase);
     EXPECT_TRUE(noDatabase.error().contains(QStringLiteral("without a database")))
@@ -302,4 +314,40 @@ TEST(ParseStoreLocation, FileOrPostgresUrl)
     const Result<StoreLocation> empty = ParseStoreLocation(QString());
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.error(), QStringLiteral("no database given"));
+}
+
+// The store's clock, set by the test while it lives.
+class SetClock {
+public:
+    explicit SetClock(const QDateTime& at) : clock_(at) { SetCardClock(&clock_); }
+    ~SetClock() { SetCardClock(nullptr); }
+    void advance(qint64 seconds) { clock_.set(clock_.now().addSecs(seconds)); }
+
+private:
+    qiantai::host::FixedHostClock clock_;
+};
+
+TEST_F(Store, ALockedCardUnlocksAfterItsTimeAndClosedIdsGoAfterAnHour)
+{
+    SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    const QString card = QStringLiteral("8800000001");
+    const LockPolicy policy{3, 15};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(store_->queryMember(card, "wrong", policy).message, CardOrPasswordRefusal());
+    const struct {
+        qint64 advance; // seconds, before the right password
+        Outcome outcome;
+    } steps[] = {{0, Outcome::Refused}, {14 * 60, Outcome::Refused}, {61, Outcome::Done}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.advance);
+        clock.advance(s.advance);
+        EXPECT_EQ(store_->queryMember(card, "123456", policy).outcome, s.outcome);
+    }
+
+    ASSERT_EQ(store_->paymentStatus(QStringLiteral("first"), Till).outcome, Outcome::Done);
+    clock.advance(3601);
+    ASSERT_EQ(store_->paymentStatus(QStringLiteral("second"), Till).outcome, Outcome::Done);
+    // The first closed id is gone, the second kept.
+    EXPECT_FALSE(store_->paymentStatus(QStringLiteral("first"), Till, false).known);
+    EXPECT_TRUE(store_->paymentStatus(QStringLiteral("second"), Till, false).known);
 }

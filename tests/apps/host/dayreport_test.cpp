@@ -323,7 +323,9 @@ TEST_P(DayReportTest, CardPaymentsAreReconciledWithTheCardServersJournalOfTheDay
     cardd::TillKeys tills;
     const Result<> loaded = tills.load(keyFile);
     ASSERT_TRUE(loaded) << loaded.error().toStdString();
-    cardd::CardService service(*cards.store);
+    cardd::ServiceSettings reports;
+    reports.reportTills = {"till-01"}; // reads every till's charges
+    cardd::CardService service(*cards.store, reports);
     qiantai::test::RunningCardServer server(cardd::CardMethods(service), tills);
     ASSERT_TRUE(server.ok) << server.error;
 
