@@ -422,9 +422,10 @@ namespace {
 // connection they are not repeated. Sales settle their own (number log).
 bool RepeatableWhole(int dispId)
 {
-    return dispId != id::ExecuteSql && dispId != id::ExecuteCentreSql &&
-           dispId != id::RecordCardConsumption && dispId != id::SaveSale && dispId != id::SaveDeliverySale &&
-           dispId != id::SaveInstallSale && dispId != id::SaveCentralDeliverySale;
+    return dispId != dispid::ExecuteSql && dispId != dispid::ExecuteCentreSql &&
+           dispId != dispid::RecordCardConsumption && dispId != dispid::SaveSale &&
+           dispId != dispid::SaveDeliverySale && dispId != dispid::SaveInstallSale &&
+           dispId != dispid::SaveCentralDeliverySale;
 }
 
 } // namespace
