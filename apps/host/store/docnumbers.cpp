@@ -98,8 +98,7 @@ bool AllocateNumber(HostContext& ctx, NumberKind kind, const QString& cashier, c
             continue;
         if (!ctx.store->exec(QStringLiteral("INSERT INTO tbHostDjhLog (f_Djh, f_Lx, f_Syybm, f_Gzbm, f_Sj) "
                                             "VALUES (?, ?, ?, ?, ?)"),
-                             {candidate, CounterKind(kind), cashier, group, ctx.stamp()},
-                             message))
+                             {candidate, CounterKind(kind), cashier, group, ctx.stamp()}, message))
             return false;
         *number = candidate;
         return true;
