@@ -206,6 +206,8 @@ int main(int argc, char** argv)
         StoreHost* h;
         ~Release() { h->release(); }
     } release{host};
+    if (command.isEmpty())
+        host->startStandby(qiantai::host::ReadOfflineSettings());
 
     if (command == QLatin1String("init-demo") || (parser.isSet(initDemo) && StoreIsEmpty(*host))) {
         DemoOptions options;

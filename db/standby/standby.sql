@@ -11,3 +11,10 @@ CREATE TABLE IF NOT EXISTS tbStandbyLease (
     f_Xyh BIGINT NOT NULL,
     PRIMARY KEY (f_Lx, f_Ny, f_Qsh)
 );
+
+-- What the standby knows about its copy: "copied" the host time of the last
+-- complete copy of the store (YYYYMMDDHHMMSS).
+CREATE TABLE IF NOT EXISTS tbStandbyInfo (
+    f_Key   VARCHAR(40) NOT NULL PRIMARY KEY,
+    f_Value VARCHAR(255) NOT NULL
+);
