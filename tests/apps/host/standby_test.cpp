@@ -26,9 +26,9 @@ protected:
     }
     void TearDown() override
     {
-        Database::setStatementHook({});
         standby_.reset();
-        HostTest::TearDown();
+        HostTest::TearDown(); // stops a refresher of the host first
+        Database::setStatementHook({});
     }
     QString standbyPath() const { return standbyDir_.filePath(QStringLiteral("standby.db")); }
 
