@@ -33,6 +33,7 @@ bool BenchStore::create(const QString& store, const QString& centre, QString* er
     host_ = host::StoreHost::create(store, centre, nullptr, error, host::OpenMode::Migrate);
     if (!host_)
         return false;
+    location_ = store;
     host::DemoOptions options;
     options.generatedProducts = products_;
     options.hashCost = host::HashCost::Minimal;
@@ -89,6 +90,7 @@ std::unique_ptr<BenchStore> BenchStore::OpenSqlite(int products, QString* error)
     s->host_ = host::StoreHost::create(store, centre, nullptr, error);
     if (!s->host_)
         return nullptr;
+    s->location_ = store;
     return s;
 }
 

@@ -31,6 +31,8 @@ public:
     static std::unique_ptr<BenchStore> OpenPostgres(int products, QString* error);
 
     host::StoreHost& host() { return *host_; }
+    // The store's file or URL, for a second connection.
+    QString location() const { return location_; }
     int products() const { return products_; }
     // Seconds the demo data took to create; negative when the store was reused.
     double generationSeconds() const { return generationSeconds_; }
@@ -44,6 +46,7 @@ private:
     QTemporaryDir dir_;
     host::StoreHost* host_ = nullptr;
     QString backend_;
+    QString location_;
     int products_ = 0;
     double generationSeconds_ = -1;
 };

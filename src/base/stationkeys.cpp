@@ -25,6 +25,9 @@ const QList<KnownSection>& KnownSections()
           QStringLiteral("CertFile"), QStringLiteral("KeyFile")}},
         {"Clock", {QStringLiteral("Sync")}},
         {"Checkout", {QStringLiteral("RecordPause")}},
+        {"Offline",
+         {QStringLiteral("Enabled"), QStringLiteral("Store"), QStringLiteral("Till"),
+          QStringLiteral("RefreshMinutes")}},
     };
     return sections;
 }

@@ -6,6 +6,7 @@
 
 #include "store/demodata.h"
 #include "store/limitedoffers.h"
+#include "store/standbystore.h"
 
 #include "base/inifile.h"
 #include "base/logcategories.h"
@@ -56,6 +57,7 @@ StoreHostHandle OpenWindowStore(const HostCommandLine& line, QTextStream& err)
                 << QStringLiteral(" 建立") << Qt::endl;
         return nullptr;
     }
+    host->startStandby(ReadOfflineSettings());
     // What this till reserved before it stopped belongs to no open document.
     int released = 0;
     if (!ReleaseTillReservations(host->context(), &released, &error))

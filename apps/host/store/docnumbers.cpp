@@ -4,14 +4,37 @@
 
 namespace qiantai::host {
 
+QString CounterKind(NumberKind kind)
+{
+    return kind == NumberKind::Sale ? QStringLiteral("XS") : QStringLiteral("YXS");
+}
+
+qint64 LastNumber(NumberKind kind)
+{
+    return kind == NumberKind::Sale ? 9999999999LL : 999999;
+}
+
+QString DocumentNumberText(NumberKind kind, const QString& month, qint64 n)
+{
+    if (kind == NumberKind::Sale)
+        return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+    return month + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
 bool NextCounter(Database& db, const QString& kind, const QString& key, qint64* value, QString* message)
 {
-    const QString sql = QStringLiteral("INSERT INTO tbHostCounter (f_Lx, f_Jz, f_Xh) VALUES (?, ?, 1) "
-                                       "ON CONFLICT (f_Lx, f_Jz) DO UPDATE SET f_Xh = tbHostCounter.f_Xh + 1 "
+    return AdvanceCounter(db, kind, key, 1, value, message);
+}
+
+bool AdvanceCounter(Database& db, const QString& kind, const QString& key, qint64 step, qint64* value,
+                    QString* message)
+{
+    const QString sql = QStringLiteral("INSERT INTO tbHostCounter (f_Lx, f_Jz, f_Xh) VALUES (?, ?, ?) "
+                                       "ON CONFLICT (f_Lx, f_Jz) DO UPDATE SET f_Xh = tbHostCounter.f_Xh + ? "
                                        "RETURNING f_Xh");
     QVariant v;
     bool found = false;
-    if (!db.scalar(sql, {kind, key}, &v, &found, message))
+    if (!db.scalar(sql, {kind, key, step, step}, &v, &found, message))
         return false;
     if (!found) {
         *message = QStringLiteral("单据号计数器没有返回值");
@@ -51,22 +74,21 @@ bool AllocateNumber(HostContext& ctx, NumberKind kind, const QString& cashier, c
         qint64 n = 0;
         QString candidate;
         if (kind == NumberKind::Sale) {
-            if (!NextCounter(*ctx.store, QStringLiteral("XS"), QStringLiteral(""), &n, message))
+            if (!NextCounter(*ctx.store, CounterKind(kind), QStringLiteral(""), &n, message))
                 return false;
-            if (n > 9999999999LL) {
+            if (n > LastNumber(kind)) {
                 *message = QStringLiteral("销售单据号已用完");
                 return false;
             }
-            candidate = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
         } else {
-            if (!NextCounter(*ctx.store, QStringLiteral("YXS"), month, &n, message))
+            if (!NextCounter(*ctx.store, CounterKind(kind), month, &n, message))
                 return false;
-            if (n > 999999) {
+            if (n > LastNumber(kind)) {
                 *message = QStringLiteral("本月预销售单据号已用完（") + month + QStringLiteral("）");
                 return false;
             }
-            candidate = month + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
         }
+        candidate = DocumentNumberText(kind, month, n);
         const QString header = MonthlyTableName(month, kind == NumberKind::Sale ? QStringLiteral("Xsmxzb")
                                                                                 : QStringLiteral("Yxsmxzb"));
         if (!ctx.store->scalar(QStringLiteral("SELECT 1 FROM ") + header + QStringLiteral(" WHERE f_Djh = ?"),
@@ -76,10 +98,7 @@ bool AllocateNumber(HostContext& ctx, NumberKind kind, const QString& cashier, c
             continue;
         if (!ctx.store->exec(QStringLiteral("INSERT INTO tbHostDjhLog (f_Djh, f_Lx, f_Syybm, f_Gzbm, f_Sj) "
                                             "VALUES (?, ?, ?, ?, ?)"),
-                             {candidate,
-                              kind == NumberKind::Sale ? QStringLiteral("XS") : QStringLiteral("YXS"),
-                              cashier, group, ctx.stamp()},
-                             message))
+                             {candidate, CounterKind(kind), cashier, group, ctx.stamp()}, message))
             return false;
         *number = candidate;
         return true;

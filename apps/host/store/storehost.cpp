@@ -396,6 +396,7 @@ StoreHost* StoreHost::create(const QString& storeLocation, const QString& centre
     host->store_ = Database::open(storeLocation, DatabaseKind::Store, host->clock_.get(), error, mode);
     if (!host->store_)
         return nullptr;
+    host->storeLocation_ = storeLocation;
     if (!centreLocation.isEmpty()) {
         host->centre_ = Database::open(centreLocation, DatabaseKind::Centre, host->clock_.get(), error, mode);
         if (!host->centre_) {
@@ -414,6 +415,18 @@ StoreHost* StoreHost::create(const QString& storeLocation, const QString& centre
     // an unreachable centre does not stop the start.
     SettleCentreOrders(host->ctx_, &ignored);
     return host.release();
+}
+
+void StoreHost::startStandby(const OfflineSettings& offline)
+{
+    if (!offline.enabled || standby_)
+        return;
+    StandbyRefresher::Settings settings;
+    settings.storeLocation = storeLocation_;
+    settings.standbyPath = offline.store;
+    settings.till = offline.till;
+    settings.interval = std::chrono::minutes(offline.refreshMinutes);
+    standby_ = std::make_unique<StandbyRefresher>(settings, clock_);
 }
 
 namespace {

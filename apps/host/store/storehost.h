@@ -4,6 +4,8 @@
 
 #include "database.h"
 #include "hostcontext.h"
+#include "standbyrefresher.h"
+#include "standbystore.h"
 
 #include "qiantai/coordisp.h"
 
@@ -22,6 +24,11 @@ public:
 
     QVariant invoke(int dispId, QVariantList& args) override;
 
+    // Keeps the till's standby store (copy and number leases) up to date in
+    // the background while `offline.enabled`; nothing otherwise.
+    void startStandby(const OfflineSettings& offline);
+    const StandbyRefresher* standby() const { return standby_.get(); }
+
     HostContext& context() { return ctx_; }
     Database& store() { return *store_; }
     Database* centre() { return centre_.get(); }
@@ -39,6 +46,8 @@ private:
     HostContext ctx_;
     // The document number this till was last given, and for whom.
     QString document_, documentCashier_;
+    QString storeLocation_;
+    std::unique_ptr<StandbyRefresher> standby_; // first to stop
 };
 
 } // namespace qiantai::host
