@@ -236,7 +236,19 @@ CardFrontEndResult CardFrontEndClient::reverseCharge(const QString& paymentId)
 
 CardFrontEndResult CardFrontEndClient::journalForDay(const QString& day)
 {
-    return call("JournalForDay", {day}, Expect::Entries);
+    // The server answers in pages: a full one names the id to go on after.
+    CardFrontEndResult all = call("JournalForDay", {day}, Expect::Entries);
+    while (all.ok() && !all.next.isNull()) {
+        const qlonglong after = all.next.toLongLong();
+        CardFrontEndResult page = call("JournalForDay", {day, after}, Expect::Entries);
+        if (!page.ok())
+            return page;
+        if (!page.next.isNull() && page.next.toLongLong() <= after)
+            return BadAnswer(QStringLiteral("卡前置机的流水分页不前进"));
+        all.answer += page.answer;
+        all.next = page.next;
+    }
+    return all;
 }
 
 CardFrontEndResult CardFrontEndClient::call(const char* method, const QVariantList& request, Expect expect,
@@ -278,6 +290,8 @@ CardFrontEndResult CardFrontEndClient::call(const char* method, const QVariantLi
         if (entries == result->end() || !entries->is_array())
             return BadAnswer(QStringLiteral("卡前置机的应答缺少流水"));
         r.answer = JsonToVariant(*entries).toList();
+        if (const auto next = result->find("next"); next != result->end() && next->is_number_integer())
+            r.next = qlonglong(next->get<long long>());
     }
     if (expect == Expect::State) {
         r.state = TextMember(*result, "state");

@@ -48,6 +48,7 @@ struct CardFrontEndResult {
     QString error;
     QString token; // QueryCard: the proof a charge of this card carries
     QString state; // PaymentStatus: "done", "reversed" or "none"
+    QVariant next; // JournalForDay: a full page's last id, to go on after
 
     bool ok() const { return status == CardFrontEndStatus::Ok; }
 };

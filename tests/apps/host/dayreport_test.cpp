@@ -325,6 +325,7 @@ TEST_P(DayReportTest, CardPaymentsAreReconciledWithTheCardServersJournalOfTheDay
     ASSERT_TRUE(loaded) << loaded.error().toStdString();
     cardd::ServiceSettings reports;
     reports.reportTills = {"till-01"}; // reads every till's charges
+    reports.journalPage = 4;           // the day's six charges come in two pages
     cardd::CardService service(*cards.store, reports);
     qiantai::test::RunningCardServer server(cardd::CardMethods(service), tills);
     ASSERT_TRUE(server.ok) << server.error;
