@@ -4,9 +4,7 @@
 #include "devices/cardfrontend.h"
 
 #include "cardserverkit.h"
-
-#include <QFile>
-#include <QProcess>
+#include "testcertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -18,61 +16,18 @@ namespace {
 // Certificates of a store: its authority "ca", the server "server" (for
 // 127.0.0.1), the tills "till-03" and "till-04"; and "stranger", a till
 // certificate signed by another authority "other-ca".
-class StoreCertificates {
+class StoreCertificates : public qiantai::test::TestCertificates {
 public:
     StoreCertificates()
     {
-        ok = dir.isValid() && authority("ca") && authority("other-ca") &&
+        ok = authority("ca") && authority("other-ca") &&
              signedBy("ca", "server", "127.0.0.1",
                       "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n", 2) &&
              signedBy("ca", "till-03", "till-03", "extendedKeyUsage=clientAuth\n", 3) &&
              signedBy("ca", "till-04", "till-04", "extendedKeyUsage=clientAuth\n", 4) &&
              signedBy("other-ca", "stranger", "till-03", "extendedKeyUsage=clientAuth\n", 5);
     }
-    QString pem(const char* name) const { return dir.filePath(QLatin1String(name) + QStringLiteral(".pem")); }
-    QString key(const char* name) const { return dir.filePath(QLatin1String(name) + QStringLiteral(".key")); }
-
-    QTemporaryDir dir;
     bool ok = false;
-    QString error;
-
-private:
-    bool openssl(const QStringList& arguments)
-    {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("openssl"), arguments);
-        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            error = QStringLiteral("openssl %1: %2")
-                        .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAll()));
-            return false;
-        }
-        return true;
-    }
-    bool authority(const char* name)
-    {
-        return openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-                        "-keyout", key(name), "-out", pem(name), "-days", "2", "-subj",
-                        QStringLiteral("/CN=%1").arg(QLatin1String(name)), "-addext",
-                        "basicConstraints=critical,CA:TRUE", "-addext",
-                        "keyUsage=critical,keyCertSign,cRLSign"});
-    }
-    bool signedBy(const char* ca, const char* name, const char* commonName, const char* extensions,
-                  int serial)
-    {
-        const QString csr = dir.filePath(QLatin1String(name) + QStringLiteral(".csr"));
-        const QString ext = dir.filePath(QLatin1String(name) + QStringLiteral(".ext"));
-        QFile f(ext);
-        if (!f.open(QIODevice::WriteOnly) || f.write(extensions) < 0)
-            return false;
-        f.close();
-        return openssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-                        "-keyout", key(name), "-out", csr, "-subj",
-                        QStringLiteral("/CN=%1").arg(QLatin1String(commonName))}) &&
-               openssl({"x509", "-req", "-in", csr, "-CA", pem(ca), "-CAkey", key(ca), "-set_serial",
-                        QString::number(serial), "-days", "2", "-extfile", ext, "-out", pem(name)});
-    }
 };
 
 class FrontEndClientCertificates : public ::testing::Test {

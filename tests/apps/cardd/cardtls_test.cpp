@@ -3,8 +3,8 @@
 // Certificates are made with the openssl tool, which is also the client.
 #include "cardprocess.h"
 #include "cardserverkit.h"
+#include "testcertificates.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -32,51 +32,15 @@ int OpenSsl(const QString& dir, const QStringList& arguments, QString* output, c
 
 // A store's authority "ca", the server's certificate "server", a till's
 // "till-05" and "server-as-till", the server's kind presented by a till.
-class Certificates {
+class Certificates : public qiantai::test::TestCertificates {
 public:
     Certificates()
     {
-        ok = authority() && signedBy("server", "extendedKeyUsage=serverAuth\n", 2) &&
-             signedBy("till-05", "extendedKeyUsage=clientAuth\n", 3) &&
-             signedBy("server-as-till", "extendedKeyUsage=serverAuth\n", 4);
+        ok = authority("ca") && signedBy("ca", "server", "server", "extendedKeyUsage=serverAuth\n", 2) &&
+             signedBy("ca", "till-05", "till-05", "extendedKeyUsage=clientAuth\n", 3) &&
+             signedBy("ca", "server-as-till", "server-as-till", "extendedKeyUsage=serverAuth\n", 4);
     }
-    QString pem(const char* name) const { return dir.filePath(QLatin1String(name) + QStringLiteral(".pem")); }
-    QString key(const char* name) const { return dir.filePath(QLatin1String(name) + QStringLiteral(".key")); }
-
-    QTemporaryDir dir;
     bool ok = false;
-    QString error;
-
-private:
-    bool run(const QStringList& arguments)
-    {
-        QString output;
-        if (OpenSsl(dir.path(), arguments, &output) == 0)
-            return true;
-        error = arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") + output;
-        return false;
-    }
-    bool authority()
-    {
-        return run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-                    "-keyout", key("ca"), "-out", pem("ca"), "-days", "2", "-subj", "/CN=ca", "-addext",
-                    "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-    }
-    bool signedBy(const char* name, const char* extensions, int serial)
-    {
-        const QString csr = dir.filePath(QLatin1String(name) + QStringLiteral(".csr"));
-        const QString ext = dir.filePath(QLatin1String(name) + QStringLiteral(".ext"));
-        QFile f(ext);
-        if (!f.open(QIODevice::WriteOnly) || f.write(extensions) < 0)
-            return false;
-        f.close();
-        return run({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-                    "-keyout", key(name), "-out", csr, "-subj",
-                    QStringLiteral("/CN=%1").arg(QLatin1String(name))}) &&
-               run({"x509", "-req", "-in", csr, "-CA", pem("ca"), "-CAkey", key("ca"), "-set_serial",
-                    QString::number(serial), "-days", "2", "-extfile", ext, "-out", pem(name)}) &&
-               QFile::setPermissions(key(name), QFile::ReadOwner | QFile::WriteOwner);
-    }
 };
 
 class CardServerTls : public ::testing::Test {
