@@ -17,21 +17,10 @@ namespace {
 // qiantai-host ARGS with no display and no Qt platform chosen.
 HostRun Headless(const QStringList& args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(E2EStore::Program(QStringLiteral("qiantai-host")), args);
-    HostRun run;
-    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
-        run.status = p.exitCode();
-    else
-        p.kill();
-    p.waitForFinished();
-    run.output = QString::fromUtf8(p.readAll());
-    return run;
+    return RunBuiltProgram(QStringLiteral("qiantai-host"), args, env, 60000);
 }
 
 TEST(CommandLine, HelpVersionAndWrongWordsNeedNoDisplay)

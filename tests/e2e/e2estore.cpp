@@ -168,27 +168,34 @@ HostRun E2EStore::RunHost(const QString& operatorCode, const QString& password, 
                       password, timeoutMs);
 }
 
-HostRun E2EStore::RunCommand(const QStringList& args, const QString& password, int timeoutMs)
+HostRun RunBuiltProgram(const QString& name, const QStringList& args, const QProcessEnvironment& env,
+                        int timeoutMs)
 {
     HostRun result;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QIANTAI_INI_DIR"), dir_.path() + QLatin1Char('/'));
-    env.insert(QStringLiteral("QIANTAI_PASSWORD"), password);
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), LogRules);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(Program(QStringLiteral("qiantai-host")), args);
+    p.start(E2EStore::Program(name), args);
     const bool finished = p.waitForFinished(timeoutMs);
     if (!finished) {
         p.kill();
         p.waitForFinished();
     }
     result.output = QString::fromUtf8(p.readAll());
-    KeepLog(result.output);
     if (finished && p.exitStatus() == QProcess::NormalExit)
         result.status = p.exitCode();
+    return result;
+}
+
+HostRun E2EStore::RunCommand(const QStringList& args, const QString& password, int timeoutMs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QIANTAI_INI_DIR"), dir_.path() + QLatin1Char('/'));
+    env.insert(QStringLiteral("QIANTAI_PASSWORD"), password);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), LogRules);
+    const HostRun result = RunBuiltProgram(QStringLiteral("qiantai-host"), args, env, timeoutMs);
+    KeepLog(result.output);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,6 +41,11 @@ struct HostRun {
     int status = -1; // exit status; -1 when the program crashed or timed out
     QString output;  // standard output and error
 };
+
+// Runs the built program NAME (e.g. "qiantai-host") with ARGS in `env`;
+// standard output and error together.
+HostRun RunBuiltProgram(const QString& name, const QStringList& args, const QProcessEnvironment& env,
+                        int timeoutMs = 120000);
 
 class E2EStore {
 public:

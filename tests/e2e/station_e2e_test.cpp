@@ -36,7 +36,6 @@ protected:
     // qiantai-host ARGS with the station INI of `store`.
     static HostRun Host(E2EStore& store, const QStringList& args, const QMap<QString, QString>& extra = {})
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (auto it = extra.cbegin(); it != extra.cend(); ++it)
             env.insert(it.key(), it.value());
@@ -45,17 +44,7 @@ protected:
         env.insert(QStringLiteral("QIANTAI_PASSWORD"), QStringLiteral("0001"));
         // As under su, cron or a service: Qt falls back to a folder of its own.
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(E2EStore::Program(QStringLiteral("qiantai-host")), args);
-        HostRun run;
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
-            run.status = p.exitCode();
-        else
-            p.kill();
-        p.waitForFinished();
-        run.output = QString::fromUtf8(p.readAll());
-        return run;
+        return RunBuiltProgram(QStringLiteral("qiantai-host"), args, env, 60000);
     }
 
     // Starts qiantai-host ARGS as Host() does, without waiting.
