@@ -1,5 +1,6 @@
 #include "stationcheck.h"
 
+#include "commandline.h"
 #include "moduleloader.h"
 
 #include "store/storehost.h"
@@ -253,12 +254,20 @@ private:
         if (missing.isEmpty())
             ok(QStringLiteral("store parameters: every parameter the sales screen needs is set"));
         else
-            fail(
-                QStringLiteral("store parameters: %1 missing or wrong: %2")
-                    .arg(missing.size())
-                    .arg(missing.join(QStringLiteral(", "))),
-                QStringLiteral("set them in tbSysmsg (f_Csmc, f_Csz); the sales screen does not open without "
-                               "them"));
+            fail(QStringLiteral("store parameters: %1 missing or wrong: %2")
+                     .arg(missing.size())
+                     .arg(missing.join(QStringLiteral(", "))),
+                 QStringLiteral("set each with %1 KEY VALUE; the sales screen does not open without them")
+                     .arg(ParamCommand()));
+    }
+
+    // The command that sets a store parameter of this store.
+    QString ParamCommand() const
+    {
+        QString command = QStringLiteral("qiantai-host param --db ") + HidePassword(options_.store);
+        if (!options_.centre.isEmpty() && options_.centre != DefaultCentre(options_.store))
+            command += QStringLiteral(" --centre ") + HidePassword(options_.centre);
+        return command;
     }
 
     static QString RuleKey(SysParam member)
@@ -288,7 +297,7 @@ private:
         QString error;
         if (!StationFrontEndSettings(yckqzj_, settings, error)) {
             fail(what + QStringLiteral(": ") + error,
-                 QStringLiteral("set tbSysmsg yckqzj to the card server's HOST or HOST:PORT"));
+                 QStringLiteral("name the card server with %1 yckqzj HOST[:PORT]").arg(ParamCommand()));
             return;
         }
         const QString files = UnusableTlsFiles(settings);
