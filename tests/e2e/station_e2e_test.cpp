@@ -295,6 +295,12 @@ TEST_F(StationEndToEnd, EachFindingHasItsOwnFix)
          "FAIL",
          "qiantai-host migrate --db",
          "the database's owner run the qiantai-host migrate"},
+        {"no receipt templates",
+         [](E2EStore& s) { s.Exec(QStringLiteral("DELETE FROM tbReport")); },
+         {},
+         "FAIL",
+         "receipt templates: 销货单报表模板不存在！",
+         "xsxpdyfs 1"},
         {"a till key the card server does not know",
          [](E2EStore& s) {
              s.SetIni(QStringLiteral("CardFrontEnd"), QStringLiteral("TillKey"),
