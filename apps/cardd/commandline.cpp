@@ -99,29 +99,39 @@ bool PrivateFile(const QString& path, const char* what)
     return false;
 }
 
-int Usage(const QCommandLineParser& parser, const QString& error)
+QString HelpText(const QCommandLineParser& parser, const QString& command)
+{
+    QString text = parser.helpText();
+    // Qt's usage line is "Usage: PROGRAM [options] ..."; the command goes after the program.
+    const QString options = QStringLiteral(" [options]");
+    if (const qsizetype at = text.indexOf(options); !command.isEmpty() && at >= 0)
+        text.insert(at, QLatin1Char(' ') + command);
+    return text;
+}
+
+int Usage(const QCommandLineParser& parser, const QString& error, const QString& command)
 {
     QTextStream err(stderr);
-    err << "qiantai-cardd: " << error << "\n\n" << parser.helpText();
+    err << "qiantai-cardd: " << error << "\n\n" << HelpText(parser, command);
     err.flush();
     return 2;
 }
 
-bool Parse(QCommandLineParser& parser, const QStringList& arguments, int* status)
+bool Parse(QCommandLineParser& parser, const QStringList& arguments, int* status, const QString& command)
 {
     const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(arguments)) {
-        *status = Usage(parser, parser.errorText());
+        *status = Usage(parser, parser.errorText(), command);
         return false;
     }
     if (parser.isSet(help)) {
-        std::printf("%s", qPrintable(parser.helpText()));
+        std::printf("%s", qPrintable(HelpText(parser, command)));
         *status = 0;
         return false;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        *status =
-            Usage(parser, QStringLiteral("unexpected argument ") + parser.positionalArguments().first());
+        *status = Usage(parser, QStringLiteral("unexpected argument ") + parser.positionalArguments().first(),
+                        command);
         return false;
     }
     return true;

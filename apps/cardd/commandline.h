@@ -29,11 +29,15 @@ bool NumberOption(const QCommandLineParser& parser, const QCommandLineOption& op
 // a file of keys.
 bool PrivateFile(const QString& path, const char* what);
 
+// The usage and options of `parser`; the usage line names the store's
+// `command` (reverse, import) after the program, none for the server.
+QString HelpText(const QCommandLineParser& parser, const QString& command = {});
 // Prints `error` and the usage; the exit status of a bad command line.
-int Usage(const QCommandLineParser& parser, const QString& error);
+int Usage(const QCommandLineParser& parser, const QString& error, const QString& command = {});
 // Parses `arguments`; handles --help. Nothing to do but exit with
 // *status when false.
-bool Parse(QCommandLineParser& parser, const QStringList& arguments, int* status);
+bool Parse(QCommandLineParser& parser, const QStringList& arguments, int* status,
+           const QString& command = {});
 
 // Prints "qiantai-cardd: `what`: `error`".
 void PrintError(const char* what, const QString& error);

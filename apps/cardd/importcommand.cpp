@@ -15,6 +15,7 @@ namespace qiantai::cardd {
 
 int ImportCommand(const QStringList& arguments)
 {
+    const QString command = QStringLiteral("import");
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Loads member cards or welfare certificates from a CSV file (UTF-8 or GBK) whose "
@@ -31,15 +32,15 @@ int ImportCommand(const QStringList& arguments)
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The CSV file."));
     const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(arguments))
-        return Usage(parser, parser.errorText());
+        return Usage(parser, parser.errorText(), command);
     if (parser.isSet(help)) {
-        std::printf("%s", qPrintable(parser.helpText()));
+        std::printf("%s", qPrintable(HelpText(parser, command)));
         return 0;
     }
     const QStringList positional = parser.positionalArguments();
     const QString kind = positional.value(0);
     if (positional.size() != 2 || (kind != QLatin1String("members") && kind != QLatin1String("certificates")))
-        return Usage(parser, QStringLiteral("give members or certificates, and the file"));
+        return Usage(parser, QStringLiteral("give members or certificates, and the file"), command);
     const std::optional<StoreLocation> location = database.location(parser);
     if (!location)
         return 2;

@@ -23,12 +23,13 @@ int ReverseCommand(const QStringList& arguments)
                                      QStringLiteral("id"));
     parser.addOption(journal);
     int status = 0;
-    if (!Parse(parser, arguments, &status))
+    const QString command = QStringLiteral("reverse");
+    if (!Parse(parser, arguments, &status, command))
         return status;
     bool ok = false;
     const qint64 id = parser.value(journal).toLongLong(&ok);
     if (!ok || id <= 0)
-        return Usage(parser, QStringLiteral("--journal wants the journal id of a charge"));
+        return Usage(parser, QStringLiteral("--journal wants the journal id of a charge"), command);
     const std::optional<StoreLocation> location = database.location(parser);
     if (!location)
         return 2;

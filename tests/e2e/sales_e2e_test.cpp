@@ -102,6 +102,12 @@ TEST(SalesScreenEndToEnd, HostExitStatusTellsHowTheScriptEnded)
     // A token the robot does not know.
     run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"), QStringLiteral("<NoSuchKey>"));
     EXPECT_EQ(run.status, 2) << run.output.toStdString();
+    // The module does not open (no receipt templates): the Enter that
+    // closes its message leaves the rest of the script untyped.
+    store.Exec(QStringLiteral("DELETE FROM tbReport"));
+    run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"), qiantai::test::BeginSale());
+    EXPECT_EQ(run.status, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("before the script ended"))) << run.output.toStdString();
 }
 
 // A function key while a cell editor holds typed text: the key's dialog takes

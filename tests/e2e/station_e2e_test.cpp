@@ -155,7 +155,11 @@ TEST_F(StationEndToEnd, EachBrokenPartIsOneFailureWithItsFix)
              store_.Exec(QStringLiteral("INSERT INTO tbSysmsg (f_Csmc, f_Csz) VALUES ('%1', '%2')")
                              .arg(hyklwms[0][0], hyklwms[0][1]));
          },
-         "store parameters: 1 missing or wrong: hyklwms (", "set them in tbSysmsg"},
+         "store parameters: 1 missing or wrong: hyklwms (", "qiantai-host param --db"},
+        {"a card server address that is none",
+         [&] { store_.Exec(setFrontEnd.arg(QStringLiteral("cards:x"))); },
+         [&] { store_.Exec(setFrontEnd.arg(frontEnd)); }, "card front-end yckqzj = cards:x",
+         "qiantai-host param --db"},
         {"a wrong INI key",
          [&] { store_.SetIni(QStringLiteral("Clock"), QStringLiteral("Synch"), QStringLiteral("0")); }, [] {},
          "unknown key Synch in [Clock]", "the keys of [Clock] are Sync"},
@@ -280,6 +284,12 @@ TEST_F(StationEndToEnd, EachFindingHasItsOwnFix)
          "FAIL",
          "qiantai-host migrate --db",
          "the database's owner run the qiantai-host migrate"},
+        {"no receipt templates",
+         [](E2EStore& s) { s.Exec(QStringLiteral("DELETE FROM tbReport")); },
+         {},
+         "FAIL",
+         "receipt templates: 销货单报表模板不存在！",
+         "xsxpdyfs 1"},
         {"a till key the card server does not know",
          [](E2EStore& s) {
              s.SetIni(QStringLiteral("CardFrontEnd"), QStringLiteral("TillKey"),

@@ -1,8 +1,10 @@
 #include "stationcheck.h"
 
+#include "commandline.h"
 #include "moduleloader.h"
 
 #include "store/storehost.h"
+#include "store/storerecords.h"
 
 #include "base/inifile.h"
 #include "base/stationkeys.h"
@@ -71,6 +73,7 @@ public:
         StoreHost* host = store();
         if (host) {
             parameters(*host);
+            receiptTemplates(*host);
             frontEnd();
             host->release();
         }
@@ -253,12 +256,54 @@ private:
         if (missing.isEmpty())
             ok(QStringLiteral("store parameters: every parameter the sales screen needs is set"));
         else
-            fail(
-                QStringLiteral("store parameters: %1 missing or wrong: %2")
-                    .arg(missing.size())
-                    .arg(missing.join(QStringLiteral(", "))),
-                QStringLiteral("set them in tbSysmsg (f_Csmc, f_Csz); the sales screen does not open without "
-                               "them"));
+            fail(QStringLiteral("store parameters: %1 missing or wrong: %2")
+                     .arg(missing.size())
+                     .arg(missing.join(QStringLiteral(", "))),
+                 QStringLiteral("set each with %1 KEY VALUE; the sales screen does not open without them")
+                     .arg(ParamCommand()));
+    }
+
+    // Template receipts (xsxpdyfs not "1") need the store's templates of
+    // both categories; the sales screen does not open without them.
+    void receiptTemplates(StoreHost& host)
+    {
+        QString mode;
+        Stored(host, QStringLiteral("xsxpdyfs"), &mode);
+        if (mode == QLatin1String("1"))
+            return;
+        for (const char* category : {"销货单", "销货退单"}) {
+            const QString name = QString::fromUtf8(category);
+            DataPacket rows;
+            QString error;
+            if (ReportTemplates(host.store(), name, &rows, &error) && rows.rowCount() > 0)
+                continue;
+            fail(QStringLiteral("receipt templates: %1报表模板不存在！%2").arg(name, error),
+                 QStringLiteral("store the %1 template in tbReport (f_Category, f_Reportname, f_Reportinfo), "
+                                "or print receipts on the text printer: %2 xsxpdyfs 1")
+                     .arg(name, ParamCommand()));
+            return;
+        }
+        ok(QStringLiteral("receipt templates: 销货单 and 销货退单 are stored"));
+    }
+
+    // The command that sets a store parameter of this store.
+    QString ParamCommand() const
+    {
+        QString command =
+            QStringLiteral("qiantai-host param --db ") + ShellWord(HidePassword(options_.store));
+        if (!options_.centre.isEmpty() && options_.centre != DefaultCentre(options_.store))
+            command += QStringLiteral(" --centre ") + ShellWord(HidePassword(options_.centre));
+        return command;
+    }
+
+    // `word` as the shell reads it back (a URL's ? and & quoted).
+    static QString ShellWord(const QString& word)
+    {
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+=,-]+$"));
+        if (plain.match(word).hasMatch())
+            return word;
+        return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+               QLatin1Char('\'');
     }
 
     static QString RuleKey(SysParam member)
@@ -288,7 +333,7 @@ private:
         QString error;
         if (!StationFrontEndSettings(yckqzj_, settings, error)) {
             fail(what + QStringLiteral(": ") + error,
-                 QStringLiteral("set tbSysmsg yckqzj to the card server's HOST or HOST:PORT"));
+                 QStringLiteral("name the card server with %1 yckqzj HOST[:PORT]").arg(ParamCommand()));
             return;
         }
         const QString files = UnusableTlsFiles(settings);

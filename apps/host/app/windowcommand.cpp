@@ -96,8 +96,9 @@ Result<> Login(StoreHost& host, const QString& operatorCode)
 
 // The script starts before the module opens: opening already shows the
 // sales method picker modally. The program ends with status 0 when the
-// module closes, 1 when the script fails, 3 when the script has ended and
-// the module is still open ten seconds later.
+// module closes, 1 when the script fails or the module closes before it is
+// typed whole, 3 when the script has ended and the module is still open ten
+// seconds later.
 Result<> StartKeyScript(const QString& path, keyscript::KeyRobot& robot, QTimer& stillOpen)
 {
     QFile file(path);
@@ -120,6 +121,18 @@ Result<> StartKeyScript(const QString& path, keyscript::KeyRobot& robot, QTimer&
     if (!robot.start(QString::fromUtf8(file.readAll())))
         return Failure{QStringLiteral("key script: ") + robot.error()};
     return {};
+}
+
+// False (and said) when the module closed before the key script had typed
+// all of its steps: what the script was to do was not done.
+bool ScriptTypedWhole(const keyscript::KeyRobot& robot, const HostCommandLine& line)
+{
+    if (line.keys.isEmpty() || !robot.isRunning() || robot.stepsDone() >= robot.stepCount())
+        return true;
+    std::fprintf(stderr,
+                 "key script: the sales module closed before the script ended (%d of %d steps done)\n",
+                 robot.stepsDone(), robot.stepCount());
+    return false;
 }
 
 } // namespace
@@ -159,9 +172,10 @@ int RunHostWindow(const HostCommandLine& line)
         }
         // Opening runs the first dialogs itself: the module may have closed.
         if (!window.moduleOpen())
-            return 0;
+            return ScriptTypedWhole(robot, line) ? 0 : 1;
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return status == 0 && !ScriptTypedWhole(robot, line) ? 1 : status;
 }
 
 } // namespace qiantai::host

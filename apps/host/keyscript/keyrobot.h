@@ -84,8 +84,9 @@ public:
     // be carried out (no widget to type into, a shot that could not be saved,
     // a widget that did not appear in time).
     QString error() const { return error_; }
-    // Steps carried out so far.
+    // Steps carried out so far, of stepCount().
     int stepsDone() const { return next_; }
+    int stepCount() const { return int(steps_.size()); }
     // Processes events until the script has been typed; false on an error or
     // when it is not done within `timeoutMs`.
     bool waitDone(int timeoutMs = 30000);

@@ -46,3 +46,33 @@ TEST(CardServerProgram, WhatItDoesNotTakeIsRefusedWithTheUsage)
     // Nothing was created on the way.
     EXPECT_FALSE(QFile::exists(db));
 }
+
+// The store's commands name themselves in their usage, so that what it shows
+// can be typed as it is.
+TEST(CardServerProgram, CommandsShowTheirOwnUsage)
+{
+    const struct {
+        QStringList args;
+        int status;
+        const char* said;
+    } cases[] = {
+        {{QStringLiteral("reverse"), QStringLiteral("--help")}, 0, "qiantai-cardd reverse [options]\n"},
+        {{QStringLiteral("reverse"), QStringLiteral("--bogus")}, 2, "qiantai-cardd reverse [options]\n"},
+        {{QStringLiteral("import"), QStringLiteral("--help")},
+         0,
+         "qiantai-cardd import [options] kind file\n"},
+        {{QStringLiteral("import"), QStringLiteral("members")},
+         2,
+         "qiantai-cardd import [options] kind file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(Program(), c.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString output = QString::fromLocal8Bit(p.readAll());
+        EXPECT_EQ(p.exitCode(), c.status) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String(c.said))) << output.toStdString();
+    }
+}
