@@ -153,8 +153,10 @@ private:
         while ((at = int(bytes_.indexOf("\x10\x04", pending_))) >= 0 && bytes_.size() >= at + 3) {
             const char n = bytes_[at + 2];
             const char answer = n == 1 ? printer_.load() : n == 2 ? offline_.load() : paper_.load();
-            ::send(peer, &answer, 1, MSG_NOSIGNAL);
+            // Counted before the answer leaves: the peer may read the count
+            // as soon as it has the answer.
             ++statusRequests_;
+            ::send(peer, &answer, 1, MSG_NOSIGNAL);
             bytes_.remove(at, 3);
         }
         // A DLE that may start a request still to come stays pending.
