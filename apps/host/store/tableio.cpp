@@ -17,15 +17,15 @@ struct Reference {
     const char* key;
 };
 
-struct TableSpec {
+struct TableLayout {
     const char* name;
     QStringList keys;
     QList<Reference> references;
 };
 
-const QList<TableSpec>& Specs()
+const QList<TableLayout>& Layouts()
 {
-    static const QList<TableSpec> specs = {
+    static const QList<TableLayout> layouts = {
         {"tbBmda", {QStringLiteral("f_Bmbm")}, {}},
         {"tbSpjyztda", {QStringLiteral("f_Jyztbm")}, {}},
         {"tbSpda", {QStringLiteral("f_Spbm")}, {}},
@@ -42,7 +42,7 @@ const QList<TableSpec>& Specs()
         {"tbSysmsg", {QStringLiteral("f_Csmc")}, {}},
         {"tbXsxl", {QStringLiteral("f_Xlbh")}, {{"f_Spbm", "tbSpda", "f_Spbm"}}},
     };
-    return specs;
+    return layouts;
 }
 
 // Codes a cashier types into a code box: digits only.
@@ -54,17 +54,17 @@ bool IsCodeColumn(const QString& column)
     return codes.contains(column.toLower());
 }
 
-const TableSpec* FindSpec(const QString& table)
+const TableLayout* FindLayout(const QString& table)
 {
-    for (const TableSpec& s : Specs())
+    for (const TableLayout& s : Layouts())
         if (table.compare(QLatin1String(s.name), Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
 }
 
-Result<const TableSpec*> Spec(const QString& table)
+Result<const TableLayout*> LayoutOf(const QString& table)
 {
-    if (const TableSpec* s = FindSpec(table))
+    if (const TableLayout* s = FindLayout(table))
         return s;
     return Failure{QStringLiteral("不能导入导出表%1；可用的表：%2")
                        .arg(table, ImportableTables().join(QStringLiteral(", ")))};
@@ -190,13 +190,13 @@ Result<> Store(Database& db, const Plan& plan, Batch* batch)
     return {};
 }
 
-Result<Plan> MakePlan(const TableSpec& spec, const DataPacket& table, const QStringList& header)
+Result<Plan> MakePlan(const TableLayout& layout, const DataPacket& table, const QStringList& header)
 {
     Plan plan;
     for (int i = 0; i < header.size(); ++i) {
         const QString name = header[i].trimmed();
         plan.header.append(name);
-        if (QLatin1String(spec.name) == QLatin1String("tbZyda") &&
+        if (QLatin1String(layout.name) == QLatin1String("tbZyda") &&
             name.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0) {
             plan.password = i;
             plan.columns.append(QStringLiteral("f_Mmhx"));
@@ -205,28 +205,29 @@ Result<Plan> MakePlan(const TableSpec& spec, const DataPacket& table, const QStr
         }
         const int c = table.columnIndex(name);
         if (c < 0)
-            return Failure{QStringLiteral("第1行，列%1：表%2没有这一列").arg(name, QLatin1String(spec.name))};
+            return Failure{
+                QStringLiteral("第1行，列%1：表%2没有这一列").arg(name, QLatin1String(layout.name))};
         plan.columns.append(table.columns()[c].name);
         plan.types.append(table.columns()[c].type);
     }
     if (QSet<QString>(plan.columns.cbegin(), plan.columns.cend()).size() != plan.columns.size())
         return Failure{QStringLiteral("第1行：列名重复（password与f_Mmhx只能给一个）")};
-    for (const QString& key : spec.keys)
+    for (const QString& key : layout.keys)
         if (!plan.columns.contains(key, Qt::CaseInsensitive))
             return Failure{QStringLiteral("第1行：缺少主键列%1").arg(key)};
     QStringList marks, updates;
     for (const QString& c : plan.columns) {
         marks.append(QStringLiteral("?"));
-        if (!spec.keys.contains(c, Qt::CaseInsensitive))
+        if (!layout.keys.contains(c, Qt::CaseInsensitive))
             updates.append(c + QStringLiteral(" = excluded.") + c);
     }
     plan.head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                    .arg(QLatin1String(spec.name), plan.columns.join(QStringLiteral(", ")));
+                    .arg(QLatin1String(layout.name), plan.columns.join(QStringLiteral(", ")));
     plan.rowMarks = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    plan.conflict = QStringLiteral(" ON CONFLICT (%1) DO ").arg(spec.keys.join(QStringLiteral(", "))) +
+    plan.conflict = QStringLiteral(" ON CONFLICT (%1) DO ").arg(layout.keys.join(QStringLiteral(", "))) +
                     (updates.isEmpty() ? QStringLiteral("NOTHING")
                                        : QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", ")));
-    for (const Reference& r : spec.references)
+    for (const Reference& r : layout.references)
         for (int i = 0; i < plan.columns.size(); ++i)
             if (plan.columns[i].compare(QLatin1String(r.column), Qt::CaseInsensitive) == 0)
                 plan.references.append({i, r});
@@ -279,7 +280,7 @@ Result<QVariantList> RowValues(Database& db, const Plan& plan, const CsvRecord& 
 QStringList ImportableTables()
 {
     QStringList names;
-    for (const TableSpec& s : Specs())
+    for (const TableLayout& s : Layouts())
         names.append(QLatin1String(s.name));
     return names;
 }
@@ -287,11 +288,11 @@ QStringList ImportableTables()
 Result<int> ImportTable(HostContext& ctx, const QString& table, const QByteArray& csv,
                         const ImportOptions& options)
 {
-    const Result<const TableSpec*> spec = Spec(table);
-    if (!spec)
-        return Failure{spec.error()};
+    const Result<const TableLayout*> layout = LayoutOf(table);
+    if (!layout)
+        return Failure{layout.error()};
     Database& db = *ctx.store;
-    const Result<DataPacket> columns = Columns(db, QLatin1String(spec.value()->name));
+    const Result<DataPacket> columns = Columns(db, QLatin1String(layout.value()->name));
     if (!columns)
         return Failure{columns.error()};
     const Result<QList<CsvRecord>> records = ParseCsv(DecodeCsvBytes(csv));
@@ -299,7 +300,7 @@ Result<int> ImportTable(HostContext& ctx, const QString& table, const QByteArray
         return Failure{records.error()};
     if (records.value().isEmpty())
         return Failure{QStringLiteral("第1行：没有表头")};
-    const Result<Plan> plan = MakePlan(*spec.value(), columns.value(), records.value().first().fields);
+    const Result<Plan> plan = MakePlan(*layout.value(), columns.value(), records.value().first().fields);
     if (!plan)
         return Failure{plan.error()};
     QString error;
@@ -331,14 +332,14 @@ Result<int> ImportTable(HostContext& ctx, const QString& table, const QByteArray
 
 Result<QString> ExportTable(HostContext& ctx, const QString& table)
 {
-    const Result<const TableSpec*> spec = Spec(table);
-    if (!spec)
-        return Failure{spec.error()};
+    const Result<const TableLayout*> layout = LayoutOf(table);
+    if (!layout)
+        return Failure{layout.error()};
     DataPacket rows;
     QString error;
     if (!ctx.store->query(
             QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                .arg(QLatin1String(spec.value()->name), spec.value()->keys.join(QStringLiteral(", "))),
+                .arg(QLatin1String(layout.value()->name), layout.value()->keys.join(QStringLiteral(", "))),
             {}, &rows, &error))
         return Failure{error};
     QStringList header;
