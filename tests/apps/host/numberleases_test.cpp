@@ -1,10 +1,9 @@
 // Number blocks leased for selling while the store cannot be reached: the
 // store never hands a leased number to anyone else, and offline the till
 // numbers from its own leases only.
-#include "hostfixture.h"
+#include "standbyfixture.h"
 
 #include "store/numberleases.h"
-#include "store/standbystore.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -13,26 +12,9 @@
 namespace qiantai::host::test {
 namespace {
 
-class NumberLeaseTest : public HostTest {
+class NumberLeaseTest : public StandbyHostTest {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(standbyDir_.isValid());
-        QString error;
-        standby_ = OpenStandby(standbyDir_.filePath(QStringLiteral("till/standby.db")), clock_.get(), &error);
-        ASSERT_NE(standby_, nullptr) << error.toStdString();
-    }
-    void TearDown() override
-    {
-        standby_.reset();
-        HostTest::TearDown();
-    }
-
-    QTemporaryDir standbyDir_;
-    std::unique_ptr<Database> standby_;
+    NumberLeaseTest() : StandbyHostTest(QStringLiteral("till/standby.db")) {}
 };
 
 TEST_P(NumberLeaseTest, OnlineNumbersPassTheLeasesAndOfflineUsesThemAloneUntilTheyRunOut)
@@ -110,7 +92,7 @@ TEST_P(NumberLeaseTest, TheLastNumbersMakeAShorterBlockAndThenNone)
 
 TEST_P(NumberLeaseTest, TheStandbyFileIsTheTillUsersAlone)
 {
-    const QFileInfo file(standbyDir_.filePath(QStringLiteral("till/standby.db")));
+    const QFileInfo file(standbyPath());
     EXPECT_EQ(file.permissions() &
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());

@@ -1,36 +1,23 @@
 // The standby store: a copy of what selling reads, taken from one snapshot
 // of the store and replaced whole, and kept up to date by a thread of its
 // own.
-#include "hostfixture.h"
+#include "standbyfixture.h"
 
 #include "store/standbycopy.h"
 #include "store/standbyrefresher.h"
-#include "store/standbystore.h"
 
 #include <QFileInfo>
 
 namespace qiantai::host::test {
 namespace {
 
-class StandbyTest : public HostTest {
+class StandbyTest : public StandbyHostTest {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(standbyDir_.isValid());
-        QString error;
-        standby_ = OpenStandby(standbyPath(), clock_.get(), &error);
-        ASSERT_NE(standby_, nullptr) << error.toStdString();
-    }
     void TearDown() override
     {
-        standby_.reset();
-        HostTest::TearDown(); // stops a refresher of the host first
+        StandbyHostTest::TearDown();
         Database::setStatementHook({});
     }
-    QString standbyPath() const { return standbyDir_.filePath(QStringLiteral("standby.db")); }
 
     bool copy(QString* error)
     {
@@ -70,9 +57,6 @@ protected:
         EXPECT_TRUE(standby_->scalar(sql, {}, &v, &found, &error)) << error.toStdString();
         return v;
     }
-
-    QTemporaryDir standbyDir_;
-    std::unique_ptr<Database> standby_;
 };
 
 TEST_P(StandbyTest, HoldsWhatSellingReadsAndIsReplacedWholeByTheNextCopy)
