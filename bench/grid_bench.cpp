@@ -155,8 +155,8 @@ void ProductEntry(benchmark::State& state)
                 b.Key(Qt::Key_Return);
             }
             // Back to the document's size now and then.
-            if (b.session().SaleLines.Count() >= state.range(0) + 20) {
-                b.session().SaleLines.Clear();
+            if (b.session().SaleLines().Count() >= state.range(0) + 20) {
+                SaleDocument::LineEdit(b.session()).Lines().Clear();
                 b.grid().ResetRows();
                 for (int i = 0; i < state.range(0); ++i)
                     b.AddLine(i % 100);
@@ -167,7 +167,7 @@ void ProductEntry(benchmark::State& state)
             b.Key(Qt::Key_Return);
             b.Repaint();
         });
-    if (b.session().SaleLines.IsEmpty())
+    if (b.session().SaleLines().IsEmpty())
         state.SkipWithError("no product was entered");
 }
 

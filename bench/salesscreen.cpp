@@ -160,14 +160,14 @@ bool SalesScreen::script(const QString& keys, QString* error) const
 
 bool SalesScreen::clearLines(QString* error) const
 {
-    if (screen_->session().SaleLines.IsEmpty())
+    if (screen_->session().SaleLines().IsEmpty())
         return true;
     // The question takes the focus, which ends an open cell editor while
     // F5 is still being delivered to it: F5 goes to the grid itself.
     grid().CancelEditor();
     if (!script(QStringLiteral("<F5><wait 20><Enter><wait 20>"), error))
         return false;
-    if (!screen_->session().SaleLines.IsEmpty()) {
+    if (!screen_->session().SaleLines().IsEmpty()) {
         *error = QStringLiteral("F5 left lines");
         return false;
     }
@@ -176,7 +176,7 @@ bool SalesScreen::clearLines(QString* error) const
 
 int SalesScreen::lineCount() const
 {
-    return screen_->session().SaleLines.Count();
+    return screen_->session().SaleLines().Count();
 }
 
 } // namespace qiantai::bench

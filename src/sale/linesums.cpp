@@ -1,7 +1,6 @@
 #include "sale/linesums.h"
 
 #include "base/money.h"
-#include "sale/salesession.h"
 
 namespace qiantai {
 
@@ -29,18 +28,6 @@ double ManualDiscountTotal(const TSaleRecords& lines)
     for (const TSaleRecord& line : lines)
         total += line.ManualDiscount;
     return total;
-}
-
-void SumDocumentTotals(SaleSession& s)
-{
-    double qty = 0;
-    double amount = 0;
-    for (const TSaleRecord& line : s.SaleLines) {
-        qty += line.Quantity;
-        amount += LineAmount(line);
-    }
-    s.DocTotalQty = qty;
-    s.DocTotalAmount = amount;
 }
 
 } // namespace qiantai

@@ -6,7 +6,7 @@ namespace qiantai {
 
 void ResetDocumentState(SaleSession& s)
 {
-    static_cast<SaleDocument&>(s) = SaleDocument();
+    s.Renew();
 }
 
 void ResetSessionState(SaleSession& s)

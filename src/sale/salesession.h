@@ -6,8 +6,8 @@
 
 #include "qiantai/coordisp.h"
 #include "qiantai/datapacket.h"
-#include "sale/cardinfo.h"
 #include "sale/lineamount.h"
+#include "sale/saledocument.h"
 #include "sale/saleitems.h"
 
 #include <QString>
@@ -53,32 +53,6 @@ struct StoreSettings {
     QString Xsxpdyfs;                           // "1" = OPOS receipt printer, else report templates
     DataPacket SaleTemplates;                   // report templates "销货单"
     DataPacket ReturnTemplates;                 // report templates "销货退单"
-};
-
-// The document being sold, its lines, payments and checkout values. A new
-// document is a fresh value of it.
-struct SaleDocument {
-    QString Djh;
-    QString Yyybm, Yyymc; // salesperson
-    QString Gzbm, Gzmc;   // counter group
-    QString Ckbm, Ckmc;   // warehouse (sales method 3)
-    QString Khxx;         // free customer information
-    double DocTotalQty = 0;
-    double DocTotalAmount = 0;
-    double DepositAmount = 0;
-    double AmountDue = 0;
-    TCardInfo CurrentMemberCard;
-
-    TSaleRecords SaleLines;
-    TAllPayDetails PaymentEntries;
-    TAllXyk CardTransactions;
-
-    // Checkout values.
-    double AmountPaid = 0;   // raised only by AddPaymentEntry
-    double UnifiedTotal = 0; // cash of the documents taken into unified collection
-    int SuspendFlag = 0;     // 1 = the rest was put on suspension
-    QStringList CollectedSales;
-    QStringList CollectedPreSales;
 };
 
 struct SaleSession : StoreSettings, SaleDocument {

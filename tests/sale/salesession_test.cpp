@@ -36,11 +36,13 @@ void fillSession(SaleSession& s)
     s.Ckbm = "1";
     s.Ckmc = "总仓";
     s.Khxx = "王先生";
-    s.DocTotalQty = 2;
-    s.DocTotalAmount = 300;
     s.DepositAmount = 50;
     s.AmountDue = 300;
-    s.SaleLines.Add().ProductCode = "1001";
+    TSaleRecord line;
+    line.ProductCode = "1001";
+    line.Quantity = 2;
+    line.NetAmount = 300;
+    s.AppendLine(line);
     AddPaymentEntry(s, "0001", paykind::Cash, "", "", paysource::AmountEntry, "", 100, 0);
     s.CardTransactions.Add().f_Djh = "2004060001";
     s.UnifiedTotal = 80;
@@ -65,12 +67,12 @@ TEST(SaleSession, BeginningADocumentClearsTheDocumentButKeepsTheStore)
     for (const QString* f : {&s.Djh, &s.Gzbm, &s.Gzmc, &s.Ckbm, &s.Ckmc, &s.Yyybm, &s.Yyymc, &s.Khxx})
         EXPECT_TRUE(f->isEmpty()) << f->toStdString();
     for (double v :
-         {s.DocTotalQty, s.DocTotalAmount, s.DepositAmount, s.AmountDue, s.AmountPaid, s.UnifiedTotal})
+         {s.DocTotalQty(), s.DocTotalAmount(), s.DepositAmount, s.AmountDue, s.AmountPaid, s.UnifiedTotal})
         EXPECT_EQ(v, 0.0);
     EXPECT_EQ(s.SuspendFlag, 0);
     EXPECT_TRUE(s.CurrentMemberCard.CardNo.isEmpty());
     EXPECT_EQ(s.CurrentMemberCard.Points, 0.0);
-    EXPECT_EQ(s.SaleLines.Count(), 0);
+    EXPECT_EQ(s.SaleLines().Count(), 0);
     EXPECT_EQ(s.PaymentEntries.Count(), 0);
     EXPECT_EQ(s.CardTransactions.Count(), 0);
     EXPECT_TRUE(s.CollectedSales.isEmpty());
@@ -110,7 +112,7 @@ TEST(SaleSession, NewSessionStartsFreshButKeepsTheHostBoundary)
         EXPECT_EQ(s.Xyklx, "0");
         EXPECT_EQ(s.PaymentMethods.Count(), 0);
         EXPECT_EQ(s.SystemTools.Count(), 0);
-        EXPECT_EQ(s.SaleLines.Count(), 0);
+        EXPECT_EQ(s.SaleLines().Count(), 0);
         EXPECT_EQ(s.PaymentEntries.Count(), 0);
         EXPECT_TRUE(s.Djh.isEmpty());
         EXPECT_EQ(s.Xsfs, 0);

@@ -85,7 +85,7 @@ QString BuildTextReceipt(const SaleSession& s, const DataPacket& saleLines, cons
         {QStringLiteral("实交金额:            "), s.AmountPaid},
         {QStringLiteral("            找零金额:"), s.AmountPaid - s.AmountDue},
         {QStringLiteral("返利金额:            "), s.RebateAmount},
-        {QStringLiteral("            欠款金额:"), s.DocTotalAmount - s.AmountDue},
+        {QStringLiteral("            欠款金额:"), s.DocTotalAmount() - s.AmountDue},
     };
     for (const auto& [label, amount] : amounts)
         line(label + PadText(MoneyText(amount), AmountWidth, 0));
@@ -144,7 +144,7 @@ ReportVariables ReceiptVariables(const SaleSession& s, const QDateTime& now,
                                  const std::optional<QString>& relatedDocument)
 {
     const double change = RoundMoney(s.AmountPaid - s.AmountDue);
-    const double owed = RoundMoney(s.DocTotalAmount - s.AmountDue);
+    const double owed = RoundMoney(s.DocTotalAmount() - s.AmountDue);
     ReportVariables v{
         {QStringLiteral("Xjje"), TotalByCode(s, QStringLiteral("0001"))},
         {QStringLiteral("Qlje"), TotalByCode(s, QStringLiteral("0003"))},
@@ -181,7 +181,7 @@ ReportVariables ReceiptVariables(const SaleSession& s, const QDateTime& now,
         {QStringLiteral("f_Zffs"), PaymentSummaryText(s)},
         {QStringLiteral("f_Ydjh"), QString()},
         {QStringLiteral("f_Djje"), 0},
-        {QStringLiteral("f_Qkje"), s.DocTotalAmount},
+        {QStringLiteral("f_Qkje"), s.DocTotalAmount()},
         {QStringLiteral("f_Stje"), s.AmountDue},
         {QStringLiteral("f_Bmbm"), s.Dybm},
         {QStringLiteral("f_BMmc"), s.Bmmc},

@@ -139,7 +139,7 @@ bool RecordSteps(SaleSession& s, HostService& host, RecordingUi& ui, int pauseMs
         return Fail(ui, message, caption);
     };
 
-    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+    const DataPacket lines = SaleLinesPacket(s.SaleLines());
     const QVariant bundle = PaymentBundle(s);
     ui.ShowSubmitting();
 
@@ -163,7 +163,7 @@ bool RecordSteps(SaleSession& s, HostService& host, RecordingUi& ui, int pauseMs
     if (!DocumentStored(s, host))
         return fail(QStringLiteral("提交数据库失败，请检查网络!"), FailureCaption);
 
-    qCInfo(lcRecording).noquote() << "recorded sale" << s.Djh << "total" << MoneyText(s.DocTotalAmount)
+    qCInfo(lcRecording).noquote() << "recorded sale" << s.Djh << "total" << MoneyText(s.DocTotalAmount())
                                   << "payments" << PaymentsText(s) << "attempt" << attempt;
     // Stored: from here on the checkout completes whatever the printer does.
     ui.ShowPrinting();

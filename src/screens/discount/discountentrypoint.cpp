@@ -35,13 +35,15 @@ bool OpenDiscountEntry(SaleSession& s, QWidget* owner, int currentRow)
 
     DiscountMode mode = DiscountMode::LineRate;
     {
-        TfrmSgzk picker(parent, currentRow, s.SaleLines);
+        TfrmSgzk picker(parent, currentRow, s.SaleLines());
         picker.centreOnScreen();
         if (picker.exec() != QDialog::Accepted)
             return false;
         mode = picker.mode();
     }
-    TfrmZksz dialog(parent, mode, currentRow, s.SaleLines, SessionAuthority(s, parent), s.DocTotalQty,
+    const double totalQty = s.DocTotalQty();
+    SaleDocument::LineEdit edit(s);
+    TfrmZksz dialog(parent, mode, currentRow, edit.Lines(), SessionAuthority(s, parent), totalQty,
                     s.Rounding);
     dialog.centreOnScreen();
     return dialog.exec() == QDialog::Accepted;

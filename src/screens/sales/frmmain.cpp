@@ -105,12 +105,15 @@ TFrmMain::TFrmMain(QWidget* owner, QWidget* hostControl, std::unique_ptr<SaleSes
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("电器前台销售系统"));
     buildWidgets();
+    // The labels repaint from every change of the document's lines and totals.
+    session_->SetChangeListener([this] { RefreshLabels(); });
     FormCreate(services);
 }
 
 // The grid works on the session: it goes before the session does.
 TFrmMain::~TFrmMain()
 {
+    session_->SetChangeListener(nullptr);
     delete grid_;
 }
 
@@ -170,7 +173,6 @@ void TFrmMain::buildWidgets()
     panGrid_->setObjectName(QStringLiteral("panGrid"));
     grid_ = new TSaleGrid(panGrid_, *session_);
     grid_->setObjectName(QStringLiteral("sgdGrid"));
-    connect(grid_, &TSaleGrid::LinesChanged, this, &TFrmMain::RefreshLabels);
     connect(grid_, &TSaleGrid::CurrentLineShown, this, &TFrmMain::showLineDetails);
     panFooter_->setObjectName(QStringLiteral("panFooter"));
 
@@ -455,7 +457,7 @@ bool TFrmMain::FormKeyDown(int key)
 {
     SaleSession& s = *session_;
     SalesKeyState state;
-    state.hasLines = !s.SaleLines.IsEmpty();
+    state.hasLines = !s.SaleLines().IsEmpty();
     state.cursorOnLine = grid_->CurrentRowHasLine();
     state.hasSystemTools = !s.SystemTools.IsEmpty();
     const SalesKeyAction action = DecideSalesKey(key, state);
@@ -505,7 +507,6 @@ void TFrmMain::Checkout()
 {
     const bool recorded = EnterCheckout(*session_, dialogOwner(), [this] { grid_->RefreshLines(); });
     grid_->RefreshLines();
-    RefreshLabels();
     if (recorded)
         BeginSaleDocument();
 }
@@ -514,7 +515,6 @@ void TFrmMain::Discount()
 {
     if (OpenDiscountEntry(*session_, dialogOwner(), grid_->CurrentRow()))
         grid_->RefreshLines();
-    RefreshLabels();
 }
 
 void TFrmMain::SystemTools()
@@ -528,29 +528,27 @@ void TFrmMain::deleteCurrentLine()
     SaleSession& s = *session_;
     const int row = grid_->CurrentRow();
     grid_->SetBusy(true);
-    s.SaleLines.Delete(row - 1);
+    s.RemoveLine(row - 1);
     grid_->RemoveLineRow(row);
     ReleaseDeletedLineOffer(*session_, row);
     grid_->SetBusy(false);
     grid_->SetCursor(grid_->CurrentRow(), 0);
-    RefreshLabels();
 }
 
 void TFrmMain::deleteAllLines()
 {
     grid_->SetBusy(true);
-    session_->SaleLines.Clear();
+    session_->ClearLines();
     grid_->ResetRows();
     grid_->SetCursor(1, 3);
     grid_->SetBusy(false);
     grid_->SetCursor(1, 0);
     ReleaseOfferReservation(*session_, -1);
-    RefreshLabels();
 }
 
 void TFrmMain::showLineDetails(int row)
 {
-    const LineDetails d = LineDetailsOf(session_->SaleLines, row);
+    const LineDetails d = LineDetailsOf(session_->SaleLines(), row);
     footerField("edtBm")->setText(d.code);
     footerField("edtHh")->setText(d.itemNo);
     footerField("edtTm")->setText(d.barCode);

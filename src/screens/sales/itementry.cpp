@@ -80,9 +80,9 @@ QString TradeStatusSql(const QString& productCode)
 
 TItemEntry::TItemEntry(SaleSession& session, EntryPrompts& prompts) : session_(session), prompts_(prompts) {}
 
-TSaleRecord* TItemEntry::LineOf(int row)
+TSaleRecord* TItemEntry::LineOf(SaleDocument::LineEdit& edit, int row)
 {
-    TSaleRecords& lines = session_.SaleLines;
+    TSaleRecords& lines = edit.Lines();
     return row >= 1 && row <= lines.Count() ? &lines[row - 1] : nullptr;
 }
 
@@ -99,7 +99,8 @@ EntryOutcome TItemEntry::EnterProduct(int row, const QString& code)
 {
     // The code of a line cannot be edited, so a lookup could only bring the
     // same product back at quantity 1, its discount lost.
-    if (LineOf(row) != nullptr)
+    SaleDocument::LineEdit edit(session_);
+    if (LineOf(edit, row) != nullptr)
         return EntryOutcome::Unchanged;
     HostService host(session_.HostObject.get());
     QVariant value;
@@ -119,7 +120,7 @@ EntryOutcome TItemEntry::EnterProduct(int row, const QString& code)
         (!prompts_.PickProduct(products, chosen) || chosen < 0 || chosen >= products.rowCount()))
         return EntryOutcome::Unchanged;
 
-    TSaleRecords& lines = session_.SaleLines;
+    TSaleRecords& lines = edit.Lines();
     const int lineNo = lines.Count() + 1;
     TSaleRecord& line = lines.Add();
     CopyProductFields(products, chosen, line);
@@ -133,7 +134,7 @@ EntryOutcome TItemEntry::EnterProduct(int row, const QString& code)
         prompts_.ShowMessage(message, ErrorCaption(), InfoKind::Statement);
         return refuse();
     }
-    if (!StockCheck(host, lineNo, 1))
+    if (!StockCheck(host, edit, lineNo, 1))
         return refuse();
     line.Quantity = 1;
     OfferAnswer offer;
@@ -179,17 +180,18 @@ bool TItemEntry::CheckProductRules(HostService& host, const TSaleRecord& line, Q
 bool TItemEntry::StockCheck(int row, double quantity)
 {
     HostService host(session_.HostObject.get());
-    return StockCheck(host, row, quantity);
+    SaleDocument::LineEdit edit(session_);
+    return StockCheck(host, edit, row, quantity);
 }
 
-bool TItemEntry::StockCheck(HostService& host, int row, double quantity)
+bool TItemEntry::StockCheck(HostService& host, SaleDocument::LineEdit& edit, int row, double quantity)
 {
     if (StockCheckOff(session_.Kckz)) // the loader gives an absent kckz as "1"
         return true;
-    TSaleRecord* line = LineOf(row);
+    TSaleRecord* line = LineOf(edit, row);
     if (line == nullptr)
         return false;
-    const double other = OtherLinesQuantity(session_.SaleLines, row);
+    const double other = OtherLinesQuantity(session_.SaleLines(), row);
     const SaleSession& s = session_;
     const bool accepted =
         s.Xsfs == UnifiedDistribution
@@ -210,7 +212,8 @@ bool TItemEntry::StockCheck(HostService& host, int row, double quantity)
 
 LeaveOutcome TItemEntry::LeaveQuantity(int row, const QString& text)
 {
-    TSaleRecord* line = LineOf(row);
+    SaleDocument::LineEdit edit(session_);
+    TSaleRecord* line = LineOf(edit, row);
     if (line == nullptr)
         return LeaveOutcome::Leave;
     double q = 0;
@@ -220,7 +223,7 @@ LeaveOutcome TItemEntry::LeaveQuantity(int row, const QString& text)
     if (std::fabs(line->Quantity - q) <= MoneyEpsilon)
         return LeaveOutcome::Leave;
     HostService host(session_.HostObject.get());
-    if (!StockCheck(host, row, q))
+    if (!StockCheck(host, edit, row, q))
         return LeaveOutcome::Restore;
     OfferAnswer offer;
     if (CheckLimitedOffer(host, session_, row, q, offermode::QuantityChange, offer))
@@ -248,7 +251,8 @@ void TItemEntry::LeaveOffer(HostService& host, int row, TSaleRecord& line)
 
 LeaveOutcome TItemEntry::LeavePrice(int row, const QString& text)
 {
-    TSaleRecord* line = LineOf(row);
+    SaleDocument::LineEdit edit(session_);
+    TSaleRecord* line = LineOf(edit, row);
     if (line == nullptr)
         return LeaveOutcome::Leave;
     double p = 0;
@@ -267,7 +271,8 @@ LeaveOutcome TItemEntry::LeavePrice(int row, const QString& text)
 
 LeaveOutcome TItemEntry::LeaveAmount(int row, const QString& quantityText, const QString& amountText)
 {
-    TSaleRecord* line = LineOf(row);
+    SaleDocument::LineEdit edit(session_);
+    TSaleRecord* line = LineOf(edit, row);
     if (line == nullptr)
         return LeaveOutcome::Leave;
     double amount = 0;

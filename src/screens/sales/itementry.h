@@ -69,9 +69,9 @@ public:
 
 private:
     bool CheckProductRules(HostService& host, const TSaleRecord& line, QString& message);
-    bool StockCheck(HostService& host, int row, double quantity);
+    bool StockCheck(HostService& host, SaleDocument::LineEdit& edit, int row, double quantity);
     void LeaveOffer(HostService& host, int row, TSaleRecord& line);
-    TSaleRecord* LineOf(int row);
+    static TSaleRecord* LineOf(SaleDocument::LineEdit& edit, int row);
 
     SaleSession& session_;
     EntryPrompts& prompts_;

@@ -35,7 +35,7 @@ double OtherLinesQuantity(const TSaleRecords& lines, int lineNo)
 bool CheckLimitedOffer(HostService& host, const SaleSession& session, int lineNo, double quantity,
                        const QString& mode, OfferAnswer& answer)
 {
-    const TSaleRecords& lines = session.SaleLines;
+    const TSaleRecords& lines = session.SaleLines();
     if (lineNo < 1 || lineNo > lines.Count())
         return false;
     const TSaleRecord& line = lines[lineNo - 1];
@@ -91,7 +91,7 @@ bool ReleaseDeletedLineOffer(HostService& host, const SaleSession& session, int 
         return false;
     // The lines now numbered lineNo.. were lineNo + 1.. before the deletion;
     // moving them in that order never meets a position still taken.
-    for (int was = lineNo + 1; was <= session.SaleLines.Count() + 1; ++was)
+    for (int was = lineNo + 1; was <= session.SaleLines().Count() + 1; ++was)
         if (!ExecuteReservationSql(host, session, OfferMoveUpStatement(session.Dqny, session.Djh, was)))
             return false;
     return true;

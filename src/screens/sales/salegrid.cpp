@@ -132,7 +132,6 @@ void TSaleGrid::RefreshLines()
     const int col = CurrentCol();
     model_->ShowAllLines();
     PlaceCursor(std::min(std::max(row, 1), GridRowCount() - 1), col);
-    emit LinesChanged();
     emit CurrentLineShown(CurrentRow());
 }
 
@@ -224,7 +223,6 @@ bool TSaleGrid::LeaveCell(int targetRow, int targetCol)
     model_->ShowLine(row);
     if (outcome == LeaveOutcome::Restore)
         return false;
-    emit LinesChanged();
     emit CurrentLineShown(targetRow);
     return true;
 }
@@ -316,13 +314,11 @@ void TSaleGrid::EnterProduct()
     case EntryOutcome::Refused:
         model_->ClearEntryRow();
         PlaceCursor(row, gridcol::Code);
-        emit LinesChanged();
         emit CurrentLineShown(CurrentRow());
         return;
     case EntryOutcome::Entered:
         model_->EntryRowBecameLine();
         MoveTo(row, gridcol::Quantity);
-        emit LinesChanged();
         emit CurrentLineShown(row);
         return;
     }

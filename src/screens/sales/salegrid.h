@@ -59,8 +59,6 @@ public:
     CellEditor CurrentEditor() const;
 
 signals:
-    // Lines, totals or the current line changed: refresh the labels.
-    void LinesChanged();
     // The footer must show the details of row `row` (empty when no line).
     void CurrentLineShown(int row);
 

@@ -19,12 +19,12 @@ int SaleGridModel::columnCount(const QModelIndex& parent) const
 
 bool SaleGridModel::RowHasLine(int row) const
 {
-    return row >= 1 && row <= lineRows_ && row <= session_.SaleLines.Count();
+    return row >= 1 && row <= lineRows_ && row <= session_.SaleLines().Count();
 }
 
 const TSaleRecord* SaleGridModel::LineAt(int row) const
 {
-    return RowHasLine(row) ? &session_.SaleLines[row - 1] : nullptr;
+    return RowHasLine(row) ? &session_.SaleLines()[row - 1] : nullptr;
 }
 
 CellEditor SaleGridModel::EditorAt(int row, int col) const
@@ -136,9 +136,9 @@ void SaleGridModel::ShowLine(int row)
 
 void SaleGridModel::ShowAllLines()
 {
-    if (lineRows_ != session_.SaleLines.Count()) {
+    if (lineRows_ != session_.SaleLines().Count()) {
         beginResetModel();
-        lineRows_ = session_.SaleLines.Count();
+        lineRows_ = session_.SaleLines().Count();
         hasEntryRow_ = hasEntryRow_ || lineRows_ == 0;
         typed_.clear();
         endResetModel();

@@ -3,7 +3,6 @@
 #include "base/money.h"
 #include "base/numbers.h"
 #include "base/numbertext.h"
-#include "sale/linesums.h"
 #include "sale/salesession.h"
 #include "sale/salesmethod.h"
 
@@ -11,10 +10,8 @@
 
 namespace qiantai {
 
-SalesLabelTexts RefreshLabelTexts(SaleSession& s)
+SalesLabelTexts RefreshLabelTexts(const SaleSession& s)
 {
-    SumDocumentTotals(s);
-
     SalesLabelTexts t;
     t.bmbm = s.Bmmc;
     t.title1 = QStringLiteral("收银员：") + PadText(s.Syymc, 14, 1) + QStringLiteral("营业员：") + s.Yyymc;
@@ -23,8 +20,8 @@ SalesLabelTexts RefreshLabelTexts(SaleSession& s)
                SalesMethodName(s.Xsfs);
     t.djh = QStringLiteral("单据号:") + s.Djh;
     // + 0.0 turns a negative zero into "0".
-    t.js = PadText(QString::number(RoundTo(s.DocTotalQty, 0) + 0.0, 'f', 0), 4, 0);
-    t.je = MoneyText(s.DocTotalAmount);
+    t.js = PadText(QString::number(RoundTo(s.DocTotalQty(), 0) + 0.0, 'f', 0), 4, 0);
+    t.je = MoneyText(s.DocTotalAmount());
     return t;
 }
 

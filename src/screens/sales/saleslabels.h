@@ -19,8 +19,8 @@ struct SalesLabelTexts {
     QString je;     // total amount
 };
 
-// Sums the lines into DocTotalQty and DocTotalAmount, then gives the texts.
-SalesLabelTexts RefreshLabelTexts(SaleSession& s);
+// The texts of the labels for the session and its document.
+SalesLabelTexts RefreshLabelTexts(const SaleSession& s);
 
 // "2004年06月15日 10:20:30".
 QString ClockText(const QDateTime& now);

@@ -322,7 +322,7 @@ void SalesStartup::syncClock()
 
 void SalesStartup::buildCollections()
 {
-    s_.SaleLines.Clear();
+    s_.ClearLines();
     s_.PaymentMethods.Clear();
     s_.PaymentEntries.Clear();
     s_.CardTransactions.Clear();

@@ -7,15 +7,23 @@
 
 namespace qiantai::test {
 
-inline TSaleRecord& AddLine(SaleSession& s, const QString& code, double net, double tax, double taxRate)
+inline void AddLine(SaleSession& s, const QString& code, double net, double tax, double taxRate)
 {
-    TSaleRecord& l = s.SaleLines.Add();
+    TSaleRecord l;
     l.ProductCode = code;
     l.ProductName = QStringLiteral("商品") + code;
     l.NetAmount = net;
     l.TaxAmount = tax;
     l.TaxRate = taxRate;
-    return l;
+    s.AppendLine(l);
+}
+
+// Makes the document's total `amount` with one line of it, for rules that
+// read the total and not the lines.
+inline void GiveDocumentTotal(SaleSession& s, double amount)
+{
+    s.ClearLines();
+    AddLine(s, QStringLiteral("T"), amount, 0, 0);
 }
 
 // Index of a method in the payment table by code.

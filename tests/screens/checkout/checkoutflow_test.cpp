@@ -89,7 +89,7 @@ TEST_F(CheckoutFlowTest, CancelledDepositEndsEntering)
 TEST_F(CheckoutFlowTest, RoundingShowsTheLastLineAgain)
 {
     s.Rounding = RoundingMode::CutTotal;
-    s.SaleLines[0].NetAmount = 4273.55; // 5000.05
+    SaleDocument::LineEdit(s).Lines()[0].NetAmount = 4273.55; // 5000.05
     EXPECT_TRUE(RunCheckoutEntry(s, screens));
     EXPECT_EQ(screens.log.first(), QStringLiteral("last line"));
     EXPECT_DOUBLE_EQ(screens.dueAtSettlement, 5000);
@@ -97,7 +97,7 @@ TEST_F(CheckoutFlowTest, RoundingShowsTheLastLineAgain)
 
 TEST_F(CheckoutFlowTest, NoLinesNoCheckout)
 {
-    s.SaleLines.Clear();
+    SaleDocument::LineEdit(s).Lines().Clear();
     EXPECT_FALSE(RunCheckoutEntry(s, screens));
     EXPECT_TRUE(screens.log.isEmpty());
 }

@@ -98,18 +98,20 @@ struct ReceiptTest : ::testing::Test {
         s.Yyymc = QStringLiteral("李四");
         s.Gzbm = "G1";
         s.Gzmc = QStringLiteral("家电柜");
-        TSaleRecord& tv = s.SaleLines.Add();
-        tv.ProductCode = "0100001";
-        tv.ProductName = QStringLiteral("海尔电视机");
-        tv.NetAmount = 50;
-        tv.TaxAmount = 10;
-        TSaleRecord& dvd = s.SaleLines.Add();
-        dvd.ProductCode = "0200002";
-        dvd.ProductName = "DVD";
-        dvd.Quantity = 2;
-        dvd.NetAmount = 42.74;
-        dvd.TaxAmount = 7.26;
-        s.DocTotalAmount = 110;
+        {
+            SaleDocument::LineEdit edit(s); // 110.00
+            TSaleRecord& tv = edit.Lines().Add();
+            tv.ProductCode = "0100001";
+            tv.ProductName = QStringLiteral("海尔电视机");
+            tv.NetAmount = 50;
+            tv.TaxAmount = 10;
+            TSaleRecord& dvd = edit.Lines().Add();
+            dvd.ProductCode = "0200002";
+            dvd.ProductName = "DVD";
+            dvd.Quantity = 2;
+            dvd.NetAmount = 42.74;
+            dvd.TaxAmount = 7.26;
+        }
         s.AmountDue = 110;
         AddPaymentEntry(s, "0001", paykind::Cash, "", "", 0, "", 60, 0);
         AddPaymentEntry(s, "0001", paykind::Cash, "", "", 0, "", 60, 0);
@@ -144,7 +146,7 @@ TEST_F(ReceiptTest, TextModeSendsTheReceiptFourFeedsAndACut)
     s.Xsxpdyfs = "1";
     auto printer = std::make_shared<RecordingPrinter>();
     s.PosPrinter = printer;
-    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+    const DataPacket lines = SaleLinesPacket(s.SaleLines());
     QString error;
     ASSERT_TRUE(PrintReceipt(s, lines, "", &error)) << error.toStdString();
     const QString feed = "PrintNormal(2,\n)";
@@ -162,13 +164,13 @@ TEST_F(ReceiptTest, TextModeReportsAPrinterRefusalAndStops)
         printer->failAt = failAt + 1;
         s.PosPrinter = printer;
         QString error;
-        EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines), "", &error));
+        EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines()), "", &error));
         EXPECT_EQ(error, QStringLiteral("小票打印失败（打印机未打开），请检查打印机！"));
         EXPECT_EQ(printer->calls.size(), failAt + 2); // after the status check
     }
     s.PosPrinter.reset();
     QString error;
-    EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines), "", &error));
+    EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines()), "", &error));
     EXPECT_EQ(error, QStringLiteral("小票打印机未初始化，请检查打印！"));
 }
 
@@ -212,7 +214,7 @@ TEST_F(ReceiptTest, TextModeTellsWhatThePrinterReports)
         printer->states = c.states;
         s.PosPrinter = printer;
         QString error;
-        EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines), "", &error));
+        EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines()), "", &error));
         EXPECT_EQ(error, QString::fromUtf8(c.error));
         EXPECT_EQ(printer->calls.size(), c.calls);
     }
@@ -223,7 +225,7 @@ TEST_F(ReceiptTest, TextModeTellsWhatThePrinterReports)
 TEST_F(ReceiptTest, TextModeAsksTheNetworkPrinterItsState)
 {
     s.Xsxpdyfs = "1";
-    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+    const DataPacket lines = SaleLinesPacket(s.SaleLines());
     for (const bool paper : {false, true}) {
         SCOPED_TRACE(paper);
         test::LoopbackReceiver receiver(test::LoopbackReceiver::Status{
@@ -255,7 +257,7 @@ TEST_F(ReceiptTest, TextModeReceiptCutShortIsAFailureWithItsCause)
 {
     using test::FaultyPrinter;
     s.Xsxpdyfs = "1";
-    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+    const DataPacket lines = SaleLinesPacket(s.SaleLines());
     const QByteArray receipt = QByteArray("\x1b\x40\x1c\x26", 4) + ToGbk(BuildTextReceipt(s, lines, Now)) +
                                "\n" + "\n\n\n\n" + QByteArray("\x1d\x56\x00", 3);
     const struct {
@@ -303,7 +305,7 @@ TEST_F(ReceiptTest, TextModeWritesEscPosBytesThroughThePrinterAdapter)
     ASSERT_EQ(printer->Claim(1000), opos::Success);
     ASSERT_EQ(printer->SetDeviceEnabled(true), opos::Success);
     s.PosPrinter = printer;
-    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+    const DataPacket lines = SaleLinesPacket(s.SaleLines());
     QString error;
     ASSERT_TRUE(PrintReceipt(s, lines, "", &error)) << error.toStdString();
     printer->Close();
@@ -327,7 +329,8 @@ TEST_F(ReceiptTest, DemoTemplatesLoadAndTheSaleReceiptLaysOut)
 
     s.SaleTemplates = templates({{QStringLiteral("销货退单"), ret}, {QStringLiteral("销货单"), sale}});
     Report report;
-    ASSERT_TRUE(PrepareReceiptReport(s, SaleLinesPacket(s.SaleLines), report, &error)) << error.toStdString();
+    ASSERT_TRUE(PrepareReceiptReport(s, SaleLinesPacket(s.SaleLines()), report, &error))
+        << error.toStdString();
     const QString dash(40, '-');
     const QStringList expected = {
         sp(12) + QStringLiteral("百货店销货单"),
@@ -372,13 +375,13 @@ TEST_F(ReceiptTest, TemplateModePrintsOnceToThePdfOfTheStation)
 {
     s.SaleTemplates = templates({{QStringLiteral("销货单"), templateFile("xiaohuodan.txt")}});
     QString error;
-    ASSERT_TRUE(PrintReceipt(s, SaleLinesPacket(s.SaleLines), pdf(), &error)) << error.toStdString();
+    ASSERT_TRUE(PrintReceipt(s, SaleLinesPacket(s.SaleLines()), pdf(), &error)) << error.toStdString();
     QFile f(pdf());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
 
     const QString nowhere = dir.filePath("missing/receipt.pdf");
-    EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines), nowhere, &error));
+    EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines()), nowhere, &error));
     EXPECT_EQ(error, QStringLiteral("小票打印失败：无法写入文件：") + nowhere);
 }
 
@@ -397,7 +400,7 @@ TEST_F(ReceiptTest, TemplateModeRefusesAMissingOrBrokenTemplate)
         SCOPED_TRACE(c.error);
         s.SaleTemplates = templates(c.rows);
         QString error;
-        EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines), pdf(), &error));
+        EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines()), pdf(), &error));
         EXPECT_EQ(error.toStdString(), c.error);
         EXPECT_FALSE(QFile::exists(pdf()));
     }
@@ -438,7 +441,7 @@ TEST_F(ReceiptTest, RelatedDocumentOnlyForInstallationSales)
         s.Xsfs = c.xsfs;
         Report report;
         QString error;
-        ASSERT_TRUE(PrepareReceiptReport(s, SaleLinesPacket(s.SaleLines), report, &error));
+        ASSERT_TRUE(PrepareReceiptReport(s, SaleLinesPacket(s.SaleLines()), report, &error));
         EXPECT_EQ(report.HasVariable("Gjdjh"), c.set);
         EXPECT_EQ(report.Variable("Gjdjh").toString().toStdString(), c.gjdjh);
         if (c.set) {
@@ -463,14 +466,14 @@ TEST_F(ReceiptTest, ReprintSendsTheLastReceiptAgainUnderTheMark)
     EXPECT_EQ(error, QStringLiteral("本次登录还没有打印过小票，没有可重印的小票！"));
     EXPECT_TRUE(printer->calls.isEmpty());
 
-    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+    const DataPacket lines = SaleLinesPacket(s.SaleLines());
     const QString receipt = BuildTextReceipt(s, lines, Now);
     ASSERT_TRUE(PrintReceipt(s, lines, "", &error)) << error.toStdString();
     const QStringList first = printer->calls;
     printer->calls.clear();
     // The next document has begun: the copy is still the one printed.
     s.Djh = "0000000013";
-    s.SaleLines.Clear();
+    SaleDocument::LineEdit(s).Lines().Clear();
     ASSERT_TRUE(ReprintLastReceipt(s, pdf(), &error)) << error.toStdString();
     QStringList again = first;
     ASSERT_EQ(again[1], "PrintNormal(2," + receipt + "\n)");
@@ -492,7 +495,7 @@ TEST_F(ReceiptTest, ReprintOfATemplateReceiptGoesToTheReportOutput)
     FakeHost* host = attachHost(s);
     s.SaleTemplates = templates({{QStringLiteral("销货单"), "[Bmmc]销货单\n单号:[Djh]\n"}});
     QString error;
-    ASSERT_TRUE(PrintReceipt(s, SaleLinesPacket(s.SaleLines), pdf(), &error)) << error.toStdString();
+    ASSERT_TRUE(PrintReceipt(s, SaleLinesPacket(s.SaleLines()), pdf(), &error)) << error.toStdString();
     EXPECT_EQ(s.LastReceipt.kind, ReceiptCopy::Kind::Template);
     EXPECT_EQ(s.LastReceipt.body, QStringLiteral("百货店销货单\n单号:0000000012\n"));
     ASSERT_TRUE(QFile::remove(pdf()));
@@ -505,7 +508,7 @@ TEST_F(ReceiptTest, ReprintOfATemplateReceiptGoesToTheReportOutput)
     // A receipt that could not be built leaves nothing to reprint: never the
     // receipt of the document before.
     s.SaleTemplates = templates({});
-    EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines), pdf(), &error));
+    EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines()), pdf(), &error));
     EXPECT_EQ(s.LastReceipt.kind, ReceiptCopy::Kind::None);
     EXPECT_FALSE(ReprintLastReceipt(s, pdf(), &error));
 }

@@ -5,6 +5,8 @@
 #include "sale/salesession.h"
 #include "screens/checkout/receipttext.h"
 
+#include "checkoutfixture.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -43,7 +45,7 @@ struct TextReceiptTest : ::testing::Test {
         s.Xsfs = 0;
         s.AmountDue = 1234.5;
         s.AmountPaid = 1300;
-        s.DocTotalAmount = 1234.5;
+        test::GiveDocumentTotal(s, 1234.5);
         s.RebateAmount = 0;
         s.Ckbm = "";
         s.Yyybm = "Y01";
@@ -93,7 +95,7 @@ TEST_F(TextReceiptTest, AmountsEndInColumnFortyCountingGbkBytes)
     s.AmountDue = 98765.4;
     s.AmountPaid = 100000;
     s.RebateAmount = 12.345;
-    s.DocTotalAmount = 100765.4; // delivery: 2000 still owed
+    test::GiveDocumentTotal(s, 100765.4); // delivery: 2000 still owed
     const QStringList l = lines(saleLines({{"1", QStringLiteral("海尔冰箱BCD-215"), 1.0, 98765.4}}));
     const int first = l.indexOf(sp(12) + QStringLiteral("应收金额:") + sp(11) + "98765.40");
     ASSERT_GE(first, 0);
@@ -217,7 +219,7 @@ TEST(ReceiptVariables, EveryVariableOnceWithItsValue)
     s.Djh = "0000000012";
     s.Xsfs = 1;
     s.AmountDue = 100;
-    s.DocTotalAmount = 300.1;
+    test::GiveDocumentTotal(s, 300.1);
     s.RebateAmount = 2.5;
     s.PointsEarned = 10;
     s.Syybm = "S01";

@@ -148,11 +148,11 @@ TEST_F(RecordSaleTest, StorePickupCallsTheHostInOrderWithExactArguments)
     ASSERT_EQ(save.size(), 13);
     EXPECT_EQ(save.mid(0, 10), (QVariantList{"0000000042", "0007", QStringLiteral("张三"), "TAG-7", "1001",
                                              QStringLiteral("李四"), "0102", "C1", "", ""}));
-    EXPECT_TRUE(SamePacket(packetFromVariant(save[10]), SaleLinesPacket(s.SaleLines)));
+    EXPECT_TRUE(SamePacket(packetFromVariant(save[10]), SaleLinesPacket(s.SaleLines())));
     EXPECT_TRUE(SameBundle(save[11], PaymentBundle(s)));
     EXPECT_EQ(khxxSent, QVariant(QStringLiteral("王先生 13900000000")));
     EXPECT_TRUE(SamePacket(packetFromVariant(fake->callsTo(dispid::CalculateRebate)[0].args[0]),
-                           SaleLinesPacket(s.SaleLines)));
+                           SaleLinesPacket(s.SaleLines())));
     EXPECT_EQ(fake->callsTo(dispid::GetOperatorInfo)[0].args[0], QVariant("0007"));
 
     EXPECT_EQ(verifySql(), QStringLiteral(" Select * From tb201001_xsmxzb zb , tb201001_xsmxcb cb "
@@ -194,7 +194,7 @@ TEST_P(RecordSaleMethodTest, DeliveryOperationsTakeTheirOwnAmount)
     EXPECT_EQ(args.mid(0, n), c.texts);
     EXPECT_EQ(args[n].metaType().id(), QMetaType::Double);
     EXPECT_DOUBLE_EQ(args[n].toDouble(), 100); // AmountDue - UnifiedTotal
-    EXPECT_TRUE(SamePacket(packetFromVariant(args[n + 1]), SaleLinesPacket(s.SaleLines)));
+    EXPECT_TRUE(SamePacket(packetFromVariant(args[n + 1]), SaleLinesPacket(s.SaleLines())));
     EXPECT_TRUE(SameBundle(args[n + 2], PaymentBundle(s)));
     const DataPacket payments = packetFromVariant(args[n + 2].toList()[0]);
     EXPECT_EQ(payments.row(payments.rowCount() - 1).mid(0, 2), (QVariantList{0, -30.0}));
@@ -379,7 +379,7 @@ TEST_F(RecordSaleTest, EachAttemptLogsOneLine)
 {
     test::LogCapture log;
     s.Djh = QStringLiteral("0000000077"); // attempts are counted per document
-    s.DocTotalAmount = 100;
+    test::GiveDocumentTotal(s, 100);
     AddPaymentEntry(s, QStringLiteral("0005"), 0, QStringLiteral("8800000001"), {}, 0, {}, 30, 0);
     stored = false;
     ASSERT_FALSE(record());

@@ -48,7 +48,7 @@ TEST_F(StationReceiptTest, PrinterAndReportOutputComeFromTheStationIni)
     BuildPaymentMethods(s);
     s.Bmmc = QStringLiteral("百货店");
     s.Djh = "0000000012";
-    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+    const DataPacket lines = SaleLinesPacket(s.SaleLines());
 
     // Text mode: the device name resolves to the file.
     s.Xsxpdyfs = "1";

@@ -70,7 +70,7 @@ TEST_F(TypedCheckoutTest, EscapedSettlementKeepsTheDocument)
     EXPECT_FALSE(EnterCheckout(session, nullptr));
     EXPECT_TRUE(robot.waitDone()) << robot.error().toStdString();
     EXPECT_EQ(store->count(dispid::SaveSale), 0);
-    EXPECT_EQ(session.SaleLines.Count(), 1);
+    EXPECT_EQ(session.SaleLines().Count(), 1);
 }
 
 // The payments of the recorded document: rows of (f_Zffs, f_Zfje).

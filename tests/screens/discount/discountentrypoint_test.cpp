@@ -32,9 +32,9 @@ protected:
         });
         fake->on(dispid::CheckPermission,
                  [](QVariantList& args) { return QVariant(args[0] == QStringLiteral("0099")); });
-        AddLine(s.SaleLines, "A", 100, 1, 0, 95);  // lowest 95.00
-        AddLine(s.SaleLines, "B", 50, 1, 0, 0);    // no limit
-        AddLine(s.SaleLines, "C", 200, 1, 0, 185); // lowest 185.00
+        AddLine(SaleDocument::LineEdit(s).Lines(), "A", 100, 1, 0, 95);  // lowest 95.00
+        AddLine(SaleDocument::LineEdit(s).Lines(), "B", 50, 1, 0, 0);    // no limit
+        AddLine(SaleDocument::LineEdit(s).Lines(), "C", 200, 1, 0, 185); // lowest 185.00
     }
     void TearDown() override { fake->release(); }
     // "employee/right" of each CheckPermission call, in order.
@@ -45,7 +45,7 @@ protected:
             out.append(call.args[0].toString() + "/" + call.args[1].toString());
         return out;
     }
-    TSaleRecords& lines() { return session.SaleLines; }
+    const TSaleRecords& lines() const { return session.SaleLines(); }
 
     FakeHost* fake = new FakeHost;
     ShownMessages shown;

@@ -93,9 +93,11 @@ TEST_F(BeginSaleTest, StorePickupAsksTheStoreNumberWithTheDepartmentAsCounterGro
 {
     s.Djh = QStringLiteral("old");
     s.Gzmc = QStringLiteral("old group");
-    s.DocTotalAmount = 9;
     s.CurrentMemberCard.CardNo = QStringLiteral("88");
-    s.SaleLines.Add();
+    TSaleRecord line;
+    line.Quantity = 1;
+    line.NetAmount = 9;
+    s.AppendLine(line);
     screen.methods = {0};
     screen.infoAnswers = {Confirmed};
     ASSERT_TRUE(BeginSaleDocument(s, screen));
@@ -107,9 +109,9 @@ TEST_F(BeginSaleTest, StorePickupAsksTheStoreNumberWithTheDepartmentAsCounterGro
     EXPECT_EQ(s.Djh, host->nextDocumentNumber);
     EXPECT_EQ(s.Gzbm, QStringLiteral("0101"));
     EXPECT_TRUE(s.Gzmc.isEmpty());
-    EXPECT_DOUBLE_EQ(s.DocTotalAmount, 0);
+    EXPECT_DOUBLE_EQ(s.DocTotalAmount(), 0);
     EXPECT_TRUE(s.CurrentMemberCard.CardNo.isEmpty());
-    EXPECT_TRUE(s.SaleLines.IsEmpty());
+    EXPECT_TRUE(s.SaleLines().IsEmpty());
 }
 
 TEST_F(BeginSaleTest, DeliveryMethodsAskTheDeliveryNumberAndChainMallsKeepTheirCounterGroup)

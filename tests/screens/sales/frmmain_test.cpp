@@ -251,20 +251,20 @@ TEST_F(FrmMainTest, FunctionKeysWithoutAndWithLines)
     // With a line: F1 goes to checkout, F6 and Esc are refused, F5 asks and
     // on Yes empties the document.
     m->messages.clear();
-    m->session().SaleLines.Add().Quantity = 2;
+    SaleDocument::LineEdit(m->session()).Lines().Add().Quantity = 2;
     Key(m, Qt::Key_F1);
     Key(m, Qt::Key_F6);
     Key(m, Qt::Key_Escape);
     m->answers = {2, 1};
     Key(m, Qt::Key_F5);
-    EXPECT_EQ(m->session().SaleLines.Count(), 1);
+    EXPECT_EQ(m->session().SaleLines().Count(), 1);
     Key(m, Qt::Key_F5);
     EXPECT_EQ(checkouts, 1);
     EXPECT_EQ(m->messages, (QStringList{QStringLiteral("已经有销售数据不能修改销售参数！"),
                                         QStringLiteral("已经有销售数据不能退出！"),
                                         QStringLiteral("真的要删除全部记录吗？"),
                                         QStringLiteral("真的要删除全部记录吗？")}));
-    EXPECT_TRUE(m->session().SaleLines.IsEmpty());
+    EXPECT_TRUE(m->session().SaleLines().IsEmpty());
     EXPECT_EQ(m->label("lbljs")->text(), QStringLiteral("   0"));
     // F10 only with system tools.
     ASSERT_FALSE(m->session().SystemTools.IsEmpty());

@@ -35,7 +35,7 @@ public:
         fake->release(); // the session holds it now
     }
 
-    const TSaleRecord& line(int row) const { return session.SaleLines[row - 1]; }
+    const TSaleRecord& line(int row) const { return session.SaleLines()[row - 1]; }
     QList<int> calledIds() const { return fake->dispIds(); }
     QString sqlOf(int call) const { return fake->calls()[call].args[0].toString(); }
 
@@ -68,7 +68,7 @@ TEST_F(ItemEntryTest, EnteredProductGoesThroughEveryCheckInOrderAndIsPricedAtQua
     EXPECT_EQ(offer.mid(0, 8), (QVariantList{0, "0101", "0000000123", 0, "100001", 1.0, 0.0, 12.5}));
     EXPECT_EQ(offer[11], QVariant("0"));
 
-    ASSERT_EQ(session.SaleLines.Count(), 1);
+    ASSERT_EQ(session.SaleLines().Count(), 1);
     const TSaleRecord& l = line(1);
     EXPECT_EQ(l.ProductCode, "100001");
     EXPECT_EQ(l.ItemNo, "HH100001");
@@ -120,7 +120,7 @@ TEST_F(ItemEntryTest, RefusedChecksShowTheirMessageRemoveTheLineAndAskNothingMor
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        session.SaleLines.Clear();
+        SaleDocument::LineEdit(session).Lines().Clear();
         session.Xsfs = 0;
         store.PassAllChecks();
         store.products["100001"] = {ProductStore::Product("100001", "空调", 12.50)};
@@ -138,7 +138,7 @@ TEST_F(ItemEntryTest, RefusedChecksShowTheirMessageRemoveTheLineAndAskNothingMor
         EXPECT_EQ(fake->count(dispid::OpenQuery), c.queries);
         EXPECT_EQ(fake->count(dispid::CheckStock) + fake->count(dispid::CheckDeliveryStock), 0);
         EXPECT_EQ(fake->count(dispid::QueryLimitedOffer), 0);
-        ASSERT_EQ(session.SaleLines.Count(), 1);
+        ASSERT_EQ(session.SaleLines().Count(), 1);
         EXPECT_EQ(line(1).ProductCode, "200001");
     }
 }
@@ -172,14 +172,14 @@ TEST_F(ItemEntryTest, LookupFailuresShowTheHostsTextAndChangeNothing)
         EXPECT_EQ(m.caption, QString::fromUtf8("错误提示"));
         EXPECT_EQ(m.kind, InfoKind::Statement);
     }
-    EXPECT_TRUE(session.SaleLines.IsEmpty());
+    EXPECT_TRUE(session.SaleLines().IsEmpty());
 }
 
 TEST_F(ItemEntryTest, UnknownCodeEndsTheEntrySilently)
 {
     EXPECT_EQ(entry.EnterProduct(1, "999"), EntryOutcome::Unchanged);
     EXPECT_TRUE(prompts.messages.isEmpty());
-    EXPECT_TRUE(session.SaleLines.IsEmpty());
+    EXPECT_TRUE(session.SaleLines().IsEmpty());
     EXPECT_EQ(fake->count(dispid::OpenQuery), 0);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ItemEntryTest, SharedBarCodeLetsTheCashierPickAndCancelLeavesNoLine)
 
     prompts.pickRow = -1;
     EXPECT_EQ(entry.EnterProduct(2, "6901"), EntryOutcome::Unchanged);
-    EXPECT_EQ(session.SaleLines.Count(), 1);
+    EXPECT_EQ(session.SaleLines().Count(), 1);
 }
 
 TEST_F(ItemEntryTest, QuotesInCodesFromTheHostAndTheCounterGroupAreDoubledInTheChecks)
@@ -244,7 +244,7 @@ TEST_F(ItemEntryTest, StockRefusalShowsTheStockMessageNotTheOffersAndRemovesTheL
     EXPECT_EQ(prompts.messages[0].text, QVariant(QString::fromUtf8("库存不足")));
     EXPECT_EQ(prompts.messages[0].caption, QString());
     EXPECT_EQ(prompts.messages[0].kind, InfoKind::Notice);
-    EXPECT_TRUE(session.SaleLines.IsEmpty());
+    EXPECT_TRUE(session.SaleLines().IsEmpty());
 }
 
 TEST_F(ItemEntryTest, StockCheckRoutesByMethodAndSkipsWhenStockIsNotControlled)
@@ -280,7 +280,7 @@ TEST_F(ItemEntryTest, SecondLineOfTheSameProductSendsTheFirstLinesQuantity)
 TEST_F(ItemEntryTest, NewQuantityIsStockCheckedOfferedAndRepricedDroppingTheManualDiscount)
 {
     ASSERT_EQ(entry.EnterProduct(1, "100001"), EntryOutcome::Entered);
-    session.SaleLines[0].ManualDiscount = 1.5;
+    SaleDocument::LineEdit(session).Lines()[0].ManualDiscount = 1.5;
     fake->clearLog();
     EXPECT_EQ(entry.LeaveQuantity(1, "3"), LeaveOutcome::Leave);
     EXPECT_EQ(calledIds(), (QList<int>{dispid::CheckStock, dispid::QueryLimitedOffer}));
@@ -366,7 +366,7 @@ TEST_F(ItemEntryTest, EnterOnARowThatHoldsALineLeavesTheLineAsItIs)
     EXPECT_EQ(entry.EnterProduct(1, "100001"), EntryOutcome::Unchanged);
     EXPECT_TRUE(fake->calls().isEmpty());
     EXPECT_TRUE(prompts.messages.isEmpty());
-    ASSERT_EQ(session.SaleLines.Count(), 1);
+    ASSERT_EQ(session.SaleLines().Count(), 1);
     EXPECT_EQ(line(1).Quantity, 4);
     EXPECT_DOUBLE_EQ(line(1).ManualDiscount, 5);
     EXPECT_DOUBLE_EQ(line(1).NetAmount + line(1).TaxAmount, 45);

@@ -27,10 +27,10 @@ protected:
         session.Djh = QStringLiteral("0000000123");
         session.Dqny = QStringLiteral("202406");
         session.Pszxbm = QStringLiteral("PS01");
-        AddLine(session.SaleLines, "100001", 2);
-        AddLine(session.SaleLines, "100002", 1);
-        AddLine(session.SaleLines, "100001", 3, 1, 899);
-        AddLine(session.SaleLines, "100001", 0.5);
+        AddLine(SaleDocument::LineEdit(session).Lines(), "100001", 2);
+        AddLine(SaleDocument::LineEdit(session).Lines(), "100002", 1);
+        AddLine(SaleDocument::LineEdit(session).Lines(), "100001", 3, 1, 899);
+        AddLine(SaleDocument::LineEdit(session).Lines(), "100001", 0.5);
     }
     ~LimitedOfferTest() override { fake->release(); }
 
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(LimitedOfferTest, OtherLinesQuantityAddsTheSameProductOnTheOtherLinesOnly)
 {
-    const TSaleRecords& lines = session.SaleLines;
+    const TSaleRecords& lines = session.SaleLines();
     EXPECT_DOUBLE_EQ(OtherLinesQuantity(lines, 1), 3.5);
     EXPECT_DOUBLE_EQ(OtherLinesQuantity(lines, 3), 2.5);
     EXPECT_DOUBLE_EQ(OtherLinesQuantity(lines, 2), 0); // no other line of 100002
@@ -145,10 +145,10 @@ TEST_F(LimitedOfferTest, DeletedLinesReservationGoesAndTheLinesBelowKeepTheirs)
         SCOPED_TRACE(c.deleted);
         fake->clearLog();
         session.Xsfs = c.xsfs;
-        session.SaleLines.Clear();
+        SaleDocument::LineEdit(session).Lines().Clear();
         for (const char* code : {"100001", "100005", "100005", "100002"})
-            AddLine(session.SaleLines, code, 1);
-        session.SaleLines.Delete(c.deleted - 1);
+            AddLine(SaleDocument::LineEdit(session).Lines(), code, 1);
+        SaleDocument::LineEdit(session).Lines().Delete(c.deleted - 1);
         EXPECT_TRUE(ReleaseDeletedLineOffer(host, session, c.deleted));
         QStringList sent;
         for (const auto& call : fake->calls()) {
@@ -165,7 +165,7 @@ TEST_F(LimitedOfferTest, DeletedLinesReservationGoesAndTheLinesBelowKeepTheirs)
 TEST_F(LimitedOfferTest, RefusedReleaseMovesNoReservation)
 {
     fake->refuse(dispid::ExecuteSql, QStringLiteral("refused"));
-    session.SaleLines.Delete(0);
+    SaleDocument::LineEdit(session).Lines().Delete(0);
     EXPECT_FALSE(ReleaseDeletedLineOffer(host, session, 1));
     EXPECT_EQ(fake->calls().size(), 1);
 }

@@ -90,7 +90,7 @@ protected:
     }
     bool editing() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }
     std::pair<int, int> cursor() const { return {grid->CurrentRow(), grid->CurrentCol()}; }
-    const TSaleRecords& lines() const { return session.SaleLines; }
+    const TSaleRecords& lines() const { return session.SaleLines(); }
 
     FakeHost* fake = new FakeHost;
     ProductStore store{*fake};
@@ -143,10 +143,11 @@ TEST_F(SaleGridTest, TypedCharacterOpensTheEditorReplacingTheTextAndDropsWhatThe
 
 TEST_F(SaleGridTest, CodeEnterQuantityPriceAmountRhythmAddsTheNextEntryRow)
 {
-    QSignalSpy changed(grid, &TSaleGrid::LinesChanged);
+    int changed = 0;
+    session.SetChangeListener([&] { ++changed; });
     QSignalSpy shown(grid, &TSaleGrid::CurrentLineShown);
     enterLine("100001");
-    EXPECT_GE(changed.count(), 1);
+    EXPECT_GE(changed, 1);
     ASSERT_GE(shown.count(), 1);
     EXPECT_EQ(shown.last().at(0).toInt(), 1);
     EXPECT_TRUE(grid->CurrentRowHasLine());
@@ -434,14 +435,14 @@ TEST_F(SaleGridTest, RemovingLineRowsAfterTheScreenDeletedTheLines)
     ASSERT_EQ(grid->GridRowCount(), 3);
 
     grid->SetBusy(true);
-    session.SaleLines.Delete(0);
+    SaleDocument::LineEdit(session).Lines().Delete(0);
     grid->RemoveLineRow(1);
     grid->SetBusy(false);
     EXPECT_EQ(grid->GridRowCount(), 2);
     EXPECT_EQ(grid->CellText(1, 0), "100003");
     EXPECT_EQ(grid->CurrentRow(), 1);
 
-    session.SaleLines.Delete(0);
+    SaleDocument::LineEdit(session).Lines().Delete(0);
     grid->RemoveLineRow(1);
     EXPECT_EQ(grid->GridRowCount(), 2);
     EXPECT_FALSE(grid->CurrentRowHasLine());
@@ -463,9 +464,9 @@ TEST_F(SaleGridTest, BusyGridLeavesCellsWithoutTakingThem)
 TEST_F(SaleGridTest, RefreshShowsLinesChangedElsewhere)
 {
     enterLine("100001");
-    session.SaleLines[0].ManualDiscount = 1.25;
-    session.SaleLines[0].NetAmount = 9.62;
-    session.SaleLines[0].TaxAmount = 1.63;
+    SaleDocument::LineEdit(session).Lines()[0].ManualDiscount = 1.25;
+    SaleDocument::LineEdit(session).Lines()[0].NetAmount = 9.62;
+    SaleDocument::LineEdit(session).Lines()[0].TaxAmount = 1.63;
     grid->RefreshLines();
     EXPECT_EQ(grid->CellText(1, 5), "1.25");
     EXPECT_EQ(grid->CellText(1, 6), "11.25");

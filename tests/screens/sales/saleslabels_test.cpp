@@ -35,20 +35,22 @@ TEST(SalesLabels, TotalsSumTheLines)
     SaleSession s;
     EXPECT_EQ(RefreshLabelTexts(s).js, QStringLiteral("   0"));
     EXPECT_EQ(RefreshLabelTexts(s).je, QStringLiteral("0.00"));
-    TSaleRecord& a = s.SaleLines.Add();
+    TSaleRecord a;
     a.Quantity = 2;
     a.NetAmount = 170.94;
     a.TaxAmount = 29.06;
-    TSaleRecord& b = s.SaleLines.Add();
+    s.AppendLine(a);
+    TSaleRecord b;
     b.Quantity = 1;
     b.NetAmount = 85.465;
     b.TaxAmount = 0;
+    s.AppendLine(b);
     const SalesLabelTexts t = RefreshLabelTexts(s);
-    EXPECT_DOUBLE_EQ(s.DocTotalQty, 3);
-    EXPECT_NEAR(s.DocTotalAmount, 285.465, 1e-9);
+    EXPECT_DOUBLE_EQ(s.DocTotalQty(), 3);
+    EXPECT_NEAR(s.DocTotalAmount(), 285.465, 1e-9);
     EXPECT_EQ(t.js, QStringLiteral("   3"));
     EXPECT_EQ(t.je, QStringLiteral("285.47"));
-    b.Quantity = 12345;
+    SaleDocument::LineEdit(s).Lines()[1].Quantity = 12345;
     EXPECT_EQ(RefreshLabelTexts(s).js, QStringLiteral("12347"));
 }
 

@@ -118,7 +118,7 @@ TEST_F(StartupTest, PassesEveryStepInOrderAndLoadsTheStoreContext)
     EXPECT_EQ(session.ReturnTemplates.rowCount(), 1);
     EXPECT_EQ(session.PaymentMethods.Count(), 7);
     EXPECT_FALSE(session.SystemTools.IsEmpty());
-    EXPECT_TRUE(session.SaleLines.IsEmpty());
+    EXPECT_TRUE(session.SaleLines().IsEmpty());
     // The defaults of the direct tbSysmsg reads stay when no row comes back.
     EXPECT_EQ(session.Ckqzws, 0);
     EXPECT_EQ(session.Ckhzws, 0);

@@ -306,8 +306,9 @@ public:
 // afterwards.
 struct OpenedField {
     OpenedField(std::shared_ptr<QWidget> d, QWidget* f) : dialog(std::move(d)), field(f) {}
-    std::shared_ptr<test::CardScreenKit> cards; // outlives the dialog
-    std::shared_ptr<test::LogCapture> log;      // the run's log lines
+    std::shared_ptr<test::CardScreenKit> cards;       // outlives the dialog
+    std::shared_ptr<test::LogCapture> log;            // the run's log lines
+    std::shared_ptr<SaleDocument::LineEdit> lineEdit; // the dialog's lines, open while it is
     std::shared_ptr<QWidget> dialog;
     QWidget* field = nullptr;
     std::function<void()> confirm = {};
@@ -329,7 +330,7 @@ void PressEnter(QWidget* w)
 
 void ExpectSoundLines(const SaleSession& s, const QString& input)
 {
-    for (const TSaleRecord& l : s.SaleLines) {
+    for (const TSaleRecord& l : s.SaleLines()) {
         for (double v : {l.Quantity, l.NetAmount, l.TaxAmount, l.ManualDiscount, l.AutoDiscount})
             EXPECT_TRUE(std::isfinite(v)) << input.left(80).toStdString();
         ExpectSound(l.UnitPrice, "UnitPrice", input);
@@ -347,7 +348,7 @@ OpenedField GridCell(FuzzWorld& w, int col, bool withLine)
     grid->SetPrompts(&w.prompts);
     screen->show();
     QApplication::setActiveWindow(screen.get());
-    w.session.SaleLines.Clear();
+    w.session.ClearLines();
     grid->ResetRows();
     if (withLine) {
         QTest::keyClicks(grid, QStringLiteral("100001"));
@@ -366,18 +367,21 @@ OpenedField GridCell(FuzzWorld& w, int col, bool withLine)
 
 OpenedField Discount(FuzzWorld& w, DiscountMode mode)
 {
-    w.session.SaleLines.Clear();
-    TSaleRecord& line = w.session.SaleLines.Add();
+    w.session.ClearLines();
+    TSaleRecord line;
     line.ProductCode = QStringLiteral("100001");
     line.ListPrice = line.UnitPrice = 50;
     line.Quantity = 2;
     line.TaxRate = 17;
     line.NetAmount = 85.47;
     line.TaxAmount = 14.53;
+    w.session.AppendLine(line);
     DiscountAuthority yes{[](const QString&) { return true; }, [](const QString&) { return true; }};
-    auto d = std::make_shared<TfrmZksz>(nullptr, mode, 1, w.session.SaleLines, yes, 2, RoundingMode::None);
+    auto edit = std::make_shared<SaleDocument::LineEdit>(w.session);
+    auto d = std::make_shared<TfrmZksz>(nullptr, mode, 1, edit->Lines(), yes, 2, RoundingMode::None);
     d->show();
     OpenedField f{d, d->input()};
+    f.lineEdit = edit;
     f.check = [&s = w.session](const QString& in) { ExpectSoundLines(s, in); };
     return f;
 }
