@@ -26,6 +26,8 @@ CREATE TABLE tb${YYYYMM}_Xsmxzb (
     f_Flje   DOUBLE PRECISION NOT NULL DEFAULT 0,
     f_Jfje   DOUBLE PRECISION NOT NULL DEFAULT 0
 );
+-- The index the sales screen looks for by this name at start-up.
+CREATE UNIQUE INDEX tb${YYYYMM}_Xsmxzb_Unique ON tb${YYYYMM}_Xsmxzb (f_Djh);
 
 CREATE TABLE tb${YYYYMM}_xsmxcb (
     f_Djh    VARCHAR(20) NOT NULL REFERENCES tb${YYYYMM}_Xsmxzb (f_Djh),

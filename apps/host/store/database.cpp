@@ -714,7 +714,26 @@ bool Database::migrate(QString* error)
             return false;
         qCInfo(lcHostStore).noquote() << "schema" << file << "applied";
     }
-    return guard.commit(error);
+    return (kind_ != DatabaseKind::Store || addMonthIndexes(error)) && guard.commit(error);
+}
+
+bool Database::addMonthIndexes(QString* error)
+{
+    static const QRegularExpression monthTable(QStringLiteral("^tb(\\d{6})_xsmxzb$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    DataPacket objects;
+    if (!query(QStringLiteral("SELECT name FROM Sysobjects"), {}, &objects, error))
+        return false;
+    for (int r = 0; r < objects.rowCount(); ++r) {
+        const QRegularExpressionMatch m = monthTable.match(objects.value(r, 0).toString());
+        if (m.hasMatch() &&
+            !exec(
+                QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS tb%1_Xsmxzb_Unique ON tb%1_Xsmxzb (f_Djh)")
+                    .arg(m.captured(1)),
+                {}, error))
+            return false;
+    }
+    return true;
 }
 
 } // namespace qiantai::host

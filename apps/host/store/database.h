@@ -125,6 +125,9 @@ private:
     // connection.
     void failed(const QString& sql, const QSqlError& e, QString* error);
     bool migrate(QString* error);
+    // Months made before their tables carried the sales screen's unique
+    // index get it.
+    bool addMonthIndexes(QString* error);
     // Whether every migration of this program has been applied.
     bool schemaCurrent(const QString& location, QString* error);
 

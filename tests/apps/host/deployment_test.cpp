@@ -52,6 +52,15 @@ QString OpenError(const QString& store, const QString& centre, OpenMode mode = O
     return error;
 }
 
+// Whether the sales screen's start-up probe finds the month's unique index,
+// asked as the module asks it (a till that finds none tries to make it).
+bool MonthIndexFound(StoreHost* host, const QString& month)
+{
+    QVariantList args{QStringLiteral("Select 1 From Sysobjects Where name = 'tb%1_Xsmxzb_Unique'").arg(month),
+                      QVariant()};
+    return host->invoke(dispid::OpenQuery, args).toBool() && packetFromVariant(args[1]).rowCount() == 1;
+}
+
 TEST(Deployment, DocumentedTillRoleSellsWithoutCreate)
 {
     PgServer* pg = PgServer::instance();
@@ -119,6 +128,7 @@ TEST(Deployment, DocumentedTillRoleSellsWithoutCreate)
                              {number[3]}, &lines, &found, &error))
         << error.toStdString();
     EXPECT_EQ(lines.toInt(), 1);
+    EXPECT_TRUE(MonthIndexFound(till, month));
     till->release();
 }
 
@@ -226,6 +236,32 @@ TEST(Deployment, SqliteStoreIsMadeByMigratingOnlyAndForItsOwner)
     const QString behind = OpenError(store, centre);
     EXPECT_TRUE(behind.contains(QStringLiteral("qiantai-host migrate --db ") + store))
         << behind.toStdString();
+}
+
+// A month made before its tables carried the start-up's unique index gets it
+// when the owner migrates; a month made now has it at once.
+TEST(Deployment, MigratingGivesEveryMonthTheIndexTheTillLooksFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString store = dir.filePath(QStringLiteral("store.db"));
+    const QString centre = dir.filePath(QStringLiteral("store-centre.db"));
+    QString error;
+    StoreHost* host = StoreHost::create(store, centre, nullptr, &error, OpenMode::Migrate);
+    ASSERT_NE(host, nullptr) << error.toStdString();
+    for (const char* month : {"202611", "202612"})
+        ASSERT_TRUE(host->store().ensureMonth(QString::fromLatin1(month), &error)) << error.toStdString();
+    EXPECT_TRUE(MonthIndexFound(host, QStringLiteral("202612")));
+    ASSERT_TRUE(host->store().exec(QStringLiteral("DROP INDEX tb202611_Xsmxzb_Unique"), {}, &error))
+        << error.toStdString();
+    EXPECT_FALSE(MonthIndexFound(host, QStringLiteral("202611")));
+    host->release();
+
+    host = StoreHost::create(store, centre, nullptr, &error, OpenMode::Migrate);
+    ASSERT_NE(host, nullptr) << error.toStdString();
+    EXPECT_TRUE(MonthIndexFound(host, QStringLiteral("202611")));
+    EXPECT_TRUE(MonthIndexFound(host, QStringLiteral("202612")));
+    host->release();
 }
 
 } // namespace
