@@ -27,6 +27,9 @@ INSERT INTO tbSpda (f_Spbm, f_Sphh, f_Spmc, f_Sptm, f_Spcd, f_Ggxh, f_Jldw, f_Dw
 VALUES ('100007', 'XY60T', '波轮洗衣机（停售）', '6901234567052', '江苏', '6公斤', '台', 1, 700.00, 1099.00, 999.00, 1, 17, 0, 0, 0);
 INSERT INTO tbSpda (f_Spbm, f_Sphh, f_Spmc, f_Sptm, f_Spcd, f_Ggxh, f_Jldw, f_Dwbl, f_Zhjj, f_Xsdj, f_Zdsj, f_Xskz, f_Xxsl, f_Yxjj, f_Flsp, f_Flbl)
 VALUES ('100008', 'KT35G', '壁挂式空调', '6901234567069', '广东', '1.5匹 冷暖', '套', 1, 1900.00, 2699.00, 2400.00, 1, 17, 0, 0, 0);
+-- Sold by serial number: one serial per unit at the till.
+INSERT INTO tbSpda (f_Spbm, f_Sphh, f_Spmc, f_Sptm, f_Spcd, f_Ggxh, f_Jldw, f_Dwbl, f_Zhjj, f_Xsdj, f_Zdsj, f_Xskz, f_Xxsl, f_Yxjj, f_Flsp, f_Flbl, f_Xlhgl)
+VALUES ('100009', 'GT100S', '滚筒洗衣机', '6901234567076', '江苏', '10公斤 变频', '台', 1, 3000.00, 3999.00, 3500.00, 1, 17, 0, 0, 0, 1);
 
 INSERT INTO tbLsdkz (f_Spbm, f_Jyztbm) VALUES ('100001', '01');
 INSERT INTO tbLsdkz (f_Spbm, f_Jyztbm) VALUES ('100002', '01');
@@ -36,6 +39,7 @@ INSERT INTO tbLsdkz (f_Spbm, f_Jyztbm) VALUES ('100005', '02');
 INSERT INTO tbLsdkz (f_Spbm, f_Jyztbm) VALUES ('100006', '01');
 INSERT INTO tbLsdkz (f_Spbm, f_Jyztbm) VALUES ('100007', '03');
 INSERT INTO tbLsdkz (f_Spbm, f_Jyztbm) VALUES ('100008', '01');
+INSERT INTO tbLsdkz (f_Spbm, f_Jyztbm) VALUES ('100009', '01');
 
 -- Both counter groups sell every product (codes beginning 1 or 2).
 INSERT INTO tbBmspdz (f_Bmbm, f_Spbm) VALUES ('0101', '1');
@@ -54,6 +58,7 @@ INSERT INTO tbGzkc (f_Gzbm, f_Spbm, f_Kcsl) VALUES ('0101', '100008', 1);
 INSERT INTO tbGzkc (f_Gzbm, f_Spbm, f_Kcsl) VALUES ('0102', '100003', 30);
 INSERT INTO tbGzkc (f_Gzbm, f_Spbm, f_Kcsl) VALUES ('0102', '100004', 30);
 INSERT INTO tbGzkc (f_Gzbm, f_Spbm, f_Kcsl) VALUES ('0102', '100005', 10);
+INSERT INTO tbGzkc (f_Gzbm, f_Spbm, f_Kcsl) VALUES ('0102', '100009', 10);
 -- The amount-controlled service has nothing to count: plenty.
 INSERT INTO tbGzkc (f_Gzbm, f_Spbm, f_Kcsl) VALUES ('0101', '100002', 99999);
 INSERT INTO tbGzkc (f_Gzbm, f_Spbm, f_Kcsl) VALUES ('0102', '100002', 99999);

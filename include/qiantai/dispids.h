@@ -34,4 +34,7 @@ constexpr int GetDistributionCentre = 914; // department; ref centre; ref messag
 constexpr int CheckStock = 915;
 constexpr int CheckDeliveryStock = 916;
 
+// Serial numbers of tracked products.
+constexpr int CheckSerial = 950; // product; serial; ref message
+
 } // namespace qiantai::dispid

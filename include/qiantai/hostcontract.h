@@ -127,7 +127,17 @@ inline constexpr ColumnSpec CardColumns[] = {
     {"f_YposLsh", FieldType::Text, 20},
 };
 
-// The payment bundle a save operation carries: a list of five.
+// The serials packet: one row per unit of a serial-tracked line, beside the
+// lines packet. f_Dnxh is the line's place in the lines packet (from 0),
+// f_Spbm its product, f_Xlh the unit's serial number.
+inline constexpr ColumnSpec SerialColumns[] = {
+    {"f_Dnxh", FieldType::Integer, 0},
+    {"f_Spbm", FieldType::Text, 15},
+    {"f_Xlh", FieldType::Text, 40},
+};
+
+// The payment bundle a save operation carries: a list of five, and a sixth,
+// the serials packet, when the document sells serial-tracked units.
 namespace bundle {
 enum Slot : int {
     Payments,          // the payments packet
@@ -136,6 +146,10 @@ enum Slot : int {
     CollectedSales,    // numbers of the sale documents collected, or null
     CollectedPreSales, // numbers of the pre-sale documents collected, or null
     Size,
+    // Optional sixth item: the serials packet (SerialColumns), sent only
+    // when the document has tracked lines.
+    Serials = Size,
+    SizeWithSerials,
 };
 
 inline QVariant Make(const DataPacket& payments, const DataPacket& cards, const QVariant& suspendFlag,
@@ -143,6 +157,14 @@ inline QVariant Make(const DataPacket& payments, const DataPacket& cards, const 
 {
     return QVariantList{packetToVariant(payments), packetToVariant(cards), suspendFlag, collectedSales,
                         collectedPreSales};
+}
+inline QVariant Make(const DataPacket& payments, const DataPacket& cards, const QVariant& suspendFlag,
+                     const QVariant& collectedSales, const QVariant& collectedPreSales,
+                     const DataPacket& serials)
+{
+    QVariantList b = Make(payments, cards, suspendFlag, collectedSales, collectedPreSales).toList();
+    b.append(packetToVariant(serials));
+    return b;
 }
 } // namespace bundle
 
@@ -650,6 +672,21 @@ struct CheckDeliveryStock {
         return {TextArg(a, Product), TextArg(a, Department), TextArg(a, Centre),       TextArg(a, Warehouse),
                 TextArg(a, Dqny),    RealArg(a, Quantity),   RealArg(a, OtherQuantity)};
     }
+};
+
+// Serial numbers of tracked products.
+
+// Whether the unit `serial` of `product` may be sold: false with the
+// refusal when it is sold and not returned at this store.
+struct CheckSerial {
+    static constexpr int id = dispid::CheckSerial;
+    enum Arg { Product, Serial, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString product, serial;
+    };
+    static QVariantList args(const Request& r) { return {r.product, r.serial, QVariant()}; }
+    static Request request(const QVariantList& a) { return {TextArg(a, Product), TextArg(a, Serial)}; }
 };
 
 } // namespace contract

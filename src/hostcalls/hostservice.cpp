@@ -428,6 +428,13 @@ bool HostService::CheckDeliveryStock(const QString& productCode, const QString& 
     return invoke("CheckDeliveryStock", Op::id, args, Op::refusal);
 }
 
+bool HostService::CheckSerial(const QString& productCode, const QString& serial)
+{
+    using Op = contract::CheckSerial;
+    QVariantList args = Op::args({productCode, serial});
+    return invoke("CheckSerial", Op::id, args, Op::refusal);
+}
+
 QString HostDateText(HostService& host)
 {
     QString date;

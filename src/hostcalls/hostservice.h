@@ -107,6 +107,9 @@ public:
                     double otherQuantity, const QString& qyny, const QString& dqny);
     bool CheckDeliveryStock(const QString& productCode, const QString& dybm, const QString& pszxbm,
                             const QString& ckbm, const QString& dqny, double quantity, double otherQuantity);
+    // Whether the unit `serial` of `productCode` may be sold: refused while
+    // it is sold and not returned at this store.
+    bool CheckSerial(const QString& productCode, const QString& serial);
 
 private:
     // Calls `dispId` and checks the answer. `errorIndex` is the argument that

@@ -1,5 +1,7 @@
 #include "report/report.h"
 
+#include <algorithm>
+
 #include "base/gbk.h"
 #include "base/numbers.h"
 #include "report/numberformat.h"
@@ -114,9 +116,17 @@ QString Report::RenderText() const
     QString out;
     for (const ReportLine& line : layout_.header())
         out += renderLine(line, NoRow);
+    // A band line of fields alone, all empty for a row, is an optional
+    // detail that row does not have: it is left out.
+    const auto onlyFields = [](const ReportLine& line) {
+        return std::all_of(line.begin(), line.end(), [](const ReportSegment& s) { return s.isField; });
+    };
     for (int row = 0; row < rows_.rowCount() && layout_.hasBand(); ++row)
-        for (const ReportLine& line : layout_.band())
-            out += renderLine(line, row);
+        for (const ReportLine& line : layout_.band()) {
+            const QString text = renderLine(line, row);
+            if (!onlyFields(line) || !text.trimmed().isEmpty())
+                out += text;
+        }
     for (const ReportLine& line : layout_.footer())
         out += renderLine(line, NoRow);
     return out;

@@ -46,8 +46,22 @@ DataPacket CardPacket(const TAllXyk& transactions)
     return p;
 }
 
+DataPacket SerialsPacket(const TSaleRecords& lines)
+{
+    DataPacket p = contract::PacketWithColumns(contract::SerialColumns);
+    for (int i = 0; i < lines.Count(); ++i)
+        for (const QString& serial : lines[i].Serials)
+            p.appendRow({i, lines[i].ProductCode, serial});
+    return p;
+}
+
 QVariant PaymentBundle(const SaleSession& s)
 {
+    const DataPacket serials = SerialsPacket(s.SaleLines);
+    if (serials.rowCount() > 0)
+        return contract::bundle::Make(PaymentPacket(s), CardPacket(s.CardTransactions), s.SuspendFlag,
+                                      ListToVariantArray(s.CollectedSales),
+                                      ListToVariantArray(s.CollectedPreSales), serials);
     return contract::bundle::Make(PaymentPacket(s), CardPacket(s.CardTransactions), s.SuspendFlag,
                                   ListToVariantArray(s.CollectedSales),
                                   ListToVariantArray(s.CollectedPreSales));

@@ -21,8 +21,13 @@ DataPacket PaymentPacket(const SaleSession& s);
 // One row per bank card transaction.
 DataPacket CardPacket(const TAllXyk& transactions);
 
+// One row per serial of a tracked line: the line's place, its product and
+// the serial, in line order.
+DataPacket SerialsPacket(const TSaleRecords& lines);
+
 // QVariantList of five: PaymentPacket, CardPacket, SuspendFlag,
-// CollectedSales and CollectedPreSales (as ListToVariantArray gives them).
+// CollectedSales and CollectedPreSales (as ListToVariantArray gives them),
+// and SerialsPacket sixth when a line has serials.
 QVariant PaymentBundle(const SaleSession& s);
 
 } // namespace qiantai

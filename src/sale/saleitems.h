@@ -4,6 +4,7 @@
 #include "sale/itemcollection.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace qiantai {
@@ -34,6 +35,8 @@ struct TSaleRecord {
     double OfferValue = 0;        // sent as f_Tgj
     qint32 LimitedOffer = 0;      // 1 = priced by a limited offer
     qint32 ShortfallAccepted = 0; // 1 = a stock shortfall was accepted
+    qint32 SerialTracked = 0;     // f_xlhgl; 1 = one serial number per unit
+    QStringList Serials;          // of a tracked line: one per unit, in the order taken
 };
 
 // Payment kinds: which screen takes a payment.

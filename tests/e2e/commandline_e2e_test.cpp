@@ -3,9 +3,11 @@
 #include "e2estore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,7 @@ TEST(CommandLine, CommandsOnAMistypedStoreCreateNothing)
         QStringList{QStringLiteral("reservations")} + db,
         QStringList{QStringLiteral("export")} + db + QStringList{QStringLiteral("tbSpda")},
         QStringList{QStringLiteral("param")} + db,
+        QStringList{QStringLiteral("serial"), QStringLiteral("SN-1")} + db,
     };
     for (const QStringList& args : commands) {
         const HostRun run = Headless(args);
@@ -118,8 +121,41 @@ TEST(CommandLine, ParametersAndTablesFromTheCommandLine)
     const HostRun loaded =
         Headless(QStringList{QStringLiteral("import")} + db + QStringList{QStringLiteral("tbSpda"), file});
     EXPECT_EQ(loaded.status, 0) << loaded.output.toStdString();
-    EXPECT_TRUE(loaded.output.contains(QStringLiteral("8 rows loaded into tbSpda")))
+    EXPECT_TRUE(loaded.output.contains(QStringLiteral("9 rows loaded into tbSpda")))
         << loaded.output.toStdString();
+
+    // The serial flag goes out and comes back in with the products.
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    QStringList rows = QString::fromUtf8(exported.readAll())
+                           .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    exported.close();
+    const int flag = rows.value(0).split(QLatin1Char(',')).indexOf(QStringLiteral("f_Xlhgl"));
+    ASSERT_GE(flag, 0) << rows.value(0).toStdString();
+    for (QString& row : rows) {
+        QStringList cells = row.split(QLatin1Char(','));
+        if (cells.value(0) == QLatin1String("100009")) {
+            EXPECT_EQ(cells.value(flag), QStringLiteral("1")) << row.toStdString();
+        }
+        if (cells.value(0) == QLatin1String("100001")) {
+            EXPECT_EQ(cells.value(flag), QStringLiteral("0")) << row.toStdString();
+            cells[flag] = QStringLiteral("1");
+            row = cells.join(QLatin1Char(','));
+        }
+    }
+    ASSERT_TRUE(exported.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    exported.write(rows.join(QLatin1Char('\n')).toUtf8() + "\n");
+    exported.close();
+    ASSERT_EQ(
+        Headless(QStringList{QStringLiteral("import")} + db + QStringList{QStringLiteral("tbSpda"), file})
+            .status,
+        0);
+    const HostRun tracked = Headless(QStringList{QStringLiteral("query")} + db +
+                                     QStringList{QStringLiteral("SELECT f_Spbm FROM tbSpda WHERE f_Xlhgl = 1 "
+                                                                "ORDER BY f_Spbm")});
+    EXPECT_EQ(tracked.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1),
+              (QStringList{QStringLiteral("100001"), QStringLiteral("100009")}))
+        << tracked.output.toStdString();
     const HostRun missing =
         Headless(QStringList{QStringLiteral("import")} + db +
                  QStringList{QStringLiteral("tbSpda"), dir.filePath(QStringLiteral("none.csv"))});

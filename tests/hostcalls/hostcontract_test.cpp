@@ -317,6 +317,13 @@ QList<SentCase> SentCases()
          {T("100001"), T("0101"), T("90"), T("01"), T("200407"), 2.0, 1.0, Null},
          7,
          Reread<CheckDeliveryStock>()},
+        // Serial numbers of tracked products.
+        {"CheckSerial",
+         dispid::CheckSerial,
+         [](HostService& h) { h.CheckSerial(S("100009"), S("GT-0001")); },
+         {T("100009"), T("GT-0001"), Null},
+         2,
+         Reread<CheckSerial>()},
     };
 }
 

@@ -113,6 +113,21 @@ TEST(ReportRender, BandPrefersColumnsAndFallsBackToVariables)
     EXPECT_EQ(r.RenderText(), "variable|12.5\n");
 }
 
+TEST(ReportRender, ABandLineOfOnlyEmptyFieldsIsLeftOut)
+{
+    // An optional detail under some rows; header and footer lines always print.
+    Report r;
+    ASSERT_TRUE(
+        r.Load("[Head]\n[Band]\n[f_Spbm]\n[f_Note][f_Spbm]\n[f_Note]\n([f_Note])\n[EndBand]\n[Foot]\n"));
+    DataPacket p;
+    p.addColumn("f_Spbm", FieldType::Text, 15);
+    p.addColumn("f_Note", FieldType::Text, 60);
+    p.appendRow({"A", QString()});
+    p.appendRow({"B", QStringLiteral("note of B")});
+    r.SetDataSource(p);
+    EXPECT_EQ(r.RenderText().toStdString(), "\nA\nA\n()\nB\nnote of BB\nnote of B\n(note of B)\n\n");
+}
+
 TEST(ReportRender, HtmlAndDocumentCarryTheText)
 {
     Report r;

@@ -21,7 +21,7 @@ const CommandWord Commands[] = {
     {"query", HostCommand::Query, 1, 1},        {"check", HostCommand::Check, 0, 0},
     {"report", HostCommand::Report, 0, 0},      {"reservations", HostCommand::Reservations, 0, 0},
     {"import", HostCommand::Import, 2, 2},      {"export", HostCommand::Export, 1, 2},
-    {"param", HostCommand::Param, 0, 2},
+    {"param", HostCommand::Param, 0, 2},        {"serial", HostCommand::Serial, 1, 1},
 };
 
 // A first argument that names no file or URL is meant as a sub-command.
@@ -176,6 +176,7 @@ QString HostUsage()
         "  qiantai-host export --db STORE [--centre CENTRE] TABLE [FILE.csv]\n"
         "  qiantai-host param --db STORE [--centre CENTRE] [KEY [VALUE]]\n"
         "  qiantai-host reservations --db STORE [--centre CENTRE] [--release NUMBER]\n"
+        "  qiantai-host serial SN --db STORE [--centre CENTRE]\n"
         "  qiantai-host --help | --version\n"
         "\n"
         "STORE and CENTRE are SQLite files or postgresql:// URLs without a password (libpq reads it\n"
@@ -184,7 +185,7 @@ QString HostUsage()
         "line ends with status 2.\n"
         "\n"
         "Commands: init-demo | query SQL | check | report | migrate | import | export | param | "
-        "reservations\n");
+        "reservations | serial\n");
 }
 
 } // namespace qiantai::host

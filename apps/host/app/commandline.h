@@ -20,7 +20,8 @@ enum class HostCommand {
     Reservations,
     Import,
     Export,
-    Param
+    Param,
+    Serial
 };
 
 struct HostCommandLine {

@@ -3,6 +3,7 @@
 #include "platformnoise.h"
 #include "querycommand.h"
 #include "reportcommand.h"
+#include "serialcommand.h"
 #include "stationcheck.h"
 #include "tablecommands.h"
 #include "windowcommand.h"
@@ -117,6 +118,8 @@ int WithoutDisplay(const HostCommandLine& line, int& argc, char** argv)
         return RunExport(*host, line.words.value(0), line.words.value(1), out, err);
     case HostCommand::Param:
         return RunParam(*host, line.words, out, err);
+    case HostCommand::Serial:
+        return RunSerial(*host, line.words.value(0), out, err);
     default:
         return RunQuery(*host, line.words.value(0), out, err);
     }
@@ -162,6 +165,7 @@ int RunHostCommand(const HostCommandLine& line, int& argc, char** argv)
     case HostCommand::Import:
     case HostCommand::Export:
     case HostCommand::Param:
+    case HostCommand::Serial:
         return WithoutDisplay(line, argc, argv);
     case HostCommand::Check:
     case HostCommand::Report:

@@ -78,7 +78,7 @@ bool LookupProducts(HostContext& ctx, const QString& code, DataPacket* out, QStr
                        "f_spcd, f_Ggxh AS f_ggxh, "
                        "f_Jldw AS f_jldw, f_Dwbl AS f_dwbl, f_Zhjj AS f_zhjj, f_Xsdj AS f_xsdj, f_Zdsj AS "
                        "f_zdsj, f_Xskz AS f_xskz, "
-                       "f_Xxsl AS f_xxsl, f_Yxjj AS f_yxjj, f_Flsp AS f_flsp FROM tbSpda "
+                       "f_Xxsl AS f_xxsl, f_Yxjj AS f_yxjj, f_Flsp AS f_flsp, f_Xlhgl AS f_xlhgl FROM tbSpda "
                        "WHERE f_Spbm = ? OR f_Sphh = ? OR f_Sptm = ? ORDER BY f_Spbm");
     if (!ctx.store->query(sql, {c, c, c}, out, message))
         return false;

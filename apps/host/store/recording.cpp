@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "docnumbers.h"
 #include "qiantai/hostcontract.h"
+#include "serials.h"
 
 #include "base/logcategories.h"
 #include "base/money.h"
@@ -89,7 +90,9 @@ struct Prepared {
     DataPacket cards;
     QMap<QString, double> customerAccounts;
     QList<bool> soldThenPurchased;
-    QList<bool> stockKept; // per line: the stock rule keeps it above zero
+    QList<bool> stockKept;     // per line: the stock rule keeps it above zero
+    QList<bool> serialTracked; // per line: one serial per unit
+    QList<SoldSerial> serials;
     double rebate = 0;
     QString digest; // of the document's content: a retry is the same document
 };
@@ -181,16 +184,18 @@ bool CheckProducts(HostContext& ctx, const SaleDocument& doc, Prepared* p, QStri
     if (!ctx.store->query(
             QStringLiteral("SELECT f_Spbm, f_Yxjj, ") + StockControlSql() +
                 QStringLiteral(", (SELECT COUNT(*) FROM tbXsxl WHERE tbXsxl.f_Spbm = tbSpda.f_Spbm "
-                               "AND f_Ksrq <= ? AND f_Jsrq >= ?) FROM tbSpda WHERE f_Spbm IN (") +
+                               "AND f_Ksrq <= ? AND f_Jsrq >= ?), f_Xlhgl FROM tbSpda WHERE f_Spbm IN (") +
                 marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
             params, &known, message))
         return false;
     QHash<QString, int> soldThenPurchased;
     QHash<QString, bool> onOffer;
+    QHash<QString, bool> tracked;
     QVariant kckz;
     for (int r = 0; r < known.rowCount(); ++r) {
         soldThenPurchased.insert(known.value(r, 0).toString(), known.value(r, 1).toInt());
         onOffer.insert(known.value(r, 0).toString(), known.value(r, 3).toInt() > 0);
+        tracked.insert(known.value(r, 0).toString(), known.value(r, 4).toInt() == 1);
         kckz = known.value(r, 2);
     }
     for (int r = 0; r < l.rowCount(); ++r) {
@@ -201,18 +206,22 @@ bool CheckProducts(HostContext& ctx, const SaleDocument& doc, Prepared* p, QStri
                                        QStringLiteral("不存在"));
         p->soldThenPurchased.append(flag.value() == 1);
         p->stockKept.append(StockKeptAboveZero(kckz, flag.value() == 1) && !onOffer.value(product));
+        p->serialTracked.append(tracked.value(product));
     }
-    return CalculateLinesRebate(ctx, l, &p->rebate, message);
+    return CheckSerialCounts(l, p->serialTracked, p->serials, message) &&
+           CalculateLinesRebate(ctx, l, &p->rebate, message);
 }
 
 // The payment bundle's five items; `pay` is its payments packet.
 bool ReadBundle(const SaleDocument& doc, Prepared* p, DataPacket* pay, QString* message)
 {
     namespace slot = contract::bundle;
-    if (doc.bundle.size() != slot::Size)
+    if (doc.bundle.size() != slot::Size && doc.bundle.size() != slot::SizeWithSerials)
         return Refuse(
             message,
             QStringLiteral("付款资料不完整：应有%1项，收到%2项").arg(int(slot::Size)).arg(doc.bundle.size()));
+    if (!ReadSoldSerials(doc.bundle.value(slot::Serials), doc.lines, &p->serials, message))
+        return false;
     bool ok = false;
     *pay = packetFromVariant(doc.bundle[slot::Payments], &ok);
     if (!ok)
@@ -445,6 +454,10 @@ QString Digest(const SaleDocument& doc, const Prepared& p)
     bool ok = false;
     AddPacket(h, packetFromVariant(doc.bundle.value(0), &ok));
     AddPacket(h, p.cards);
+    // The units sold, as stored; a document without any keeps the digest it
+    // always had.
+    for (const SoldSerial& u : p.serials)
+        h.addData((QStringLiteral("\x1c%1\x1f").arg(u.line) + u.product + QChar(0x1f) + u.serial).toUtf8());
     return QString::fromLatin1(h.result().toHex());
 }
 
@@ -851,6 +864,7 @@ bool StoreDocument(HostContext& ctx, const SaleDocument& doc, const Prepared& p,
 {
     StockLeaving leaving;
     return StoreHeader(ctx, doc, p, points, message) && StoreLines(ctx, doc, p, &leaving, message) &&
+           StoreSoldSerials(*ctx.store, doc.number, NumberKindCode(doc.kind), p.month, p.serials, message) &&
            BookStock(ctx, doc.group, leaving, message) && StorePayments(ctx, doc, p, message) &&
            StoreCardRows(ctx, doc, p, message) && BookCustomerAccounts(ctx, p, message) &&
            ConfirmReservations(ctx, doc, p, message) && MarkCollectedDocuments(ctx, doc, p, message) &&

@@ -6,6 +6,7 @@
 #include "employees.h"
 #include "limitedoffers.h"
 #include "recording.h"
+#include "serials.h"
 #include "storerecords.h"
 
 #include "base/logcategories.h"
@@ -331,6 +332,13 @@ struct StoreHostOperations {
                       args, msg);
     }
 
+    static QVariant checkSerial(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::CheckSerial::request(args);
+        QString msg;
+        return Answer(CheckSerialSellable(*h.store_, r.product, r.serial, &msg), args, msg);
+    }
+
     struct Entry {
         int id;
         int count; // arguments the operation needs
@@ -380,6 +388,7 @@ struct StoreHostOperations {
             entry<op::GetDistributionCentre>(distributionCentre),
             entry<op::CheckStock>(checkStock),
             entry<op::CheckDeliveryStock>(checkDeliveryStock),
+            entry<op::CheckSerial>(checkSerial),
         };
         for (const Entry& e : table)
             if (e.id == dispId)

@@ -7,6 +7,7 @@
 #include "sale/payments.h"
 #include "sale/salesession.h"
 #include "sale/salesmethod.h"
+#include "sale/serialrules.h"
 #include "sale/sqlquote.h"
 #include "sale/tablenames.h"
 
@@ -77,6 +78,9 @@ QString BuildTextReceipt(const SaleSession& s, const DataPacket& saleLines, cons
              MoneyText(saleLines.value(r, QStringLiteral("f_Xssl")).toDouble()));
         line(QStringLiteral("销售金额：") +
              MoneyText(saleLines.value(r, QStringLiteral("f_Ssje")).toDouble()));
+        if (r < s.SaleLines.Count())
+            for (const QString& serials : SerialReceiptLines(s.SaleLines[r].Serials, ReceiptWidth))
+                line(serials);
     }
     line({});
 
@@ -138,6 +142,16 @@ QString RelatedDocumentQuery(const QString& djh)
         return {};
     return QStringLiteral("Select f_Djh From ") + table + QStringLiteral(" Where f_YDjh = ") + SqlQuote(djh) +
            QLatin1Char(' ');
+}
+
+DataPacket WithSerialColumn(const DataPacket& saleLines, const TSaleRecords& lines)
+{
+    DataPacket p = saleLines;
+    p.addColumn(QStringLiteral("f_Xlh"), FieldType::Text, 0);
+    const int column = p.columnCount() - 1;
+    for (int r = 0; r < p.rowCount() && r < lines.Count(); ++r)
+        p.setValue(r, column, SerialReceiptLines(lines[r].Serials, ReceiptWidth).join(QLatin1Char('\n')));
+    return p;
 }
 
 ReportVariables ReceiptVariables(const SaleSession& s, const QDateTime& now,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "qiantai/datapacket.h"
+#include "sale/saleitems.h"
 
 #include <QDateTime>
 #include <QList>
@@ -49,6 +50,11 @@ QString PaymentSummaryText(const SaleSession& s);
 // The query for Gjdjh, the document made from an installation sale `djh`;
 // empty when `djh` does not start with a year-month.
 QString RelatedDocumentQuery(const QString& djh);
+
+// The template's rows: the sale lines packet and f_Xlh, the "序列号: …" lines
+// of line r's serials (empty without), which a band line "[f_Xlh]" prints
+// under its line.
+DataPacket WithSerialColumn(const DataPacket& saleLines, const TSaleRecords& lines);
 
 using ReportVariables = QList<QPair<QString, QVariant>>;
 

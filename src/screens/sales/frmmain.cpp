@@ -505,6 +505,8 @@ bool TFrmMain::FormKeyDown(int key)
 
 void TFrmMain::Checkout()
 {
+    if (!grid_->SerialsReadyForCheckout())
+        return;
     const bool recorded = EnterCheckout(*session_, dialogOwner(), [this] { grid_->RefreshLines(); });
     grid_->RefreshLines();
     if (recorded)

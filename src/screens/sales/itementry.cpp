@@ -63,6 +63,8 @@ void CopyProductFields(const DataPacket& p, int r, TSaleRecord& line)
     line.TaxRate = Number(p, r, "f_xxsl");
     line.SoldThenPurchased = Integer(p, r, "f_yxjj");
     line.RebateProduct = Integer(p, r, "f_flsp");
+    line.SerialTracked = Integer(p, r, "f_xlhgl");
+    line.Serials.clear();
 }
 
 QString DepartmentProductSql(const QString& productCode, const QString& counterGroup)

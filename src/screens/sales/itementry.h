@@ -25,6 +25,15 @@ public:
     // Product pick list over the rows a code matched. True with the chosen
     // row's index, false when the cashier cancelled.
     virtual bool PickProduct(const DataPacket& products, int& chosenRow) = 0;
+    // The serials dialog for line `lineIndex` of the session's lines: true
+    // with one serial per unit, false when the cashier went back. Without a
+    // dialog (a fake) nothing is taken.
+    virtual bool TakeSerials(int lineIndex, QStringList& serials)
+    {
+        (void)lineIndex;
+        (void)serials;
+        return false;
+    }
 };
 
 enum class EntryOutcome {

@@ -2,6 +2,7 @@
 
 #include "base/numbertext.h"
 #include "sale/salesession.h"
+#include "screens/sales/lineserials.h"
 #include "screens/sales/salegridmodel.h"
 #include "screens/sales/salegridpaint.h"
 #include "screens/sales/salegridprompts.h"
@@ -205,9 +206,14 @@ bool TSaleGrid::LeaveCell(int targetRow, int targetCol)
     }
     LeaveOutcome outcome = LeaveOutcome::Leave;
     switch (col) {
-    case gridcol::Quantity:
+    case gridcol::Quantity: {
+        const double before = session_.SaleLines[row - 1].Quantity;
         outcome = entry_->LeaveQuantity(row, model_->Text(row, gridcol::Quantity));
+        if (outcome == LeaveOutcome::Leave &&
+            !ConfirmLineSerials(session_, *prompts_, row, before, confirmingQuantity_))
+            outcome = LeaveOutcome::Restore;
         break;
+    }
     case gridcol::Price:
         outcome = entry_->LeavePrice(row, model_->Text(row, gridcol::Price));
         break;
@@ -286,7 +292,9 @@ void TSaleGrid::EnterKey()
             EnterProduct();
         break;
     case gridcol::Quantity:
+        confirmingQuantity_ = true;
         MoveTo(row, gridcol::Price);
+        confirmingQuantity_ = false;
         break;
     case gridcol::Price:
         MoveTo(row, gridcol::Amount);
@@ -342,6 +350,18 @@ void TSaleGrid::ConfirmAmount()
         model_->AppendEntryRow();
     if (row + 1 < GridRowCount())
         MoveTo(row + 1, gridcol::Code);
+}
+
+bool TSaleGrid::SerialsReadyForCheckout()
+{
+    const int row = RowMissingSerials(session_, *prompts_);
+    if (row == 0)
+        return true;
+    busy_ = true;
+    SetCursor(row, gridcol::Quantity);
+    busy_ = false;
+    emit CurrentLineShown(row);
+    return false;
 }
 
 void TSaleGrid::keyPressEvent(QKeyEvent* event)

@@ -53,6 +53,10 @@ public:
     // the product pick list. The grid does not own them.
     void SetPrompts(EntryPrompts* prompts);
 
+    // Every line has its serials; else the first that has not is said and
+    // the cursor goes to its quantity.
+    bool SerialsReadyForCheckout();
+
     // Used by the cell editor.
     void EditorKey(int key);
     void CancelEditor();
@@ -89,7 +93,8 @@ private:
     std::unique_ptr<TItemEntry> entry_;
     bool busy_ = false;
     bool entering_ = false;
-    bool forwarding_ = false; // a key is on its way from the grid to its editor
+    bool confirmingQuantity_ = false; // Enter on a quantity cell
+    bool forwarding_ = false;         // a key is on its way from the grid to its editor
 };
 
 } // namespace qiantai

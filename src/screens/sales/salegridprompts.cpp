@@ -1,6 +1,9 @@
 #include "screens/sales/salegridprompts.h"
 
+#include "hostcalls/hostmessage.h"
+#include "hostcalls/hostservice.h"
 #include "sale/salesession.h"
+#include "screens/lookups/frminputxlh.h"
 #include "screens/lookups/frmselectsp.h"
 #include "screens/lookups/showhostmessage.h"
 
@@ -25,6 +28,22 @@ public:
         if (pick.exec() != QDialog::Accepted || pick.chosenRow() < 0)
             return false;
         chosenRow = pick.chosenRow();
+        return true;
+    }
+
+    bool TakeSerials(int lineIndex, QStringList& serials) override
+    {
+        HostService host(session_.HostObject.get());
+        TfrmInputXlh dialog(Owner(), session_.SaleLines, lineIndex,
+                            [&host](const QString& product, const QString& serial) -> Result<> {
+                                if (host.CheckSerial(product, serial))
+                                    return {};
+                                return Failure{HostMessageText(host.lastError())};
+                            });
+        dialog.centreOnScreen();
+        if (dialog.exec() != TfrmInputXlh::Confirmed)
+            return false;
+        serials = dialog.serials();
         return true;
     }
 

@@ -14,6 +14,7 @@
 #include "screens/checkout/receipttext.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -511,4 +512,51 @@ TEST_F(ReceiptTest, ReprintOfATemplateReceiptGoesToTheReportOutput)
     EXPECT_FALSE(PrintReceipt(s, SaleLinesPacket(s.SaleLines()), pdf(), &error));
     EXPECT_EQ(s.LastReceipt.kind, ReceiptCopy::Kind::None);
     EXPECT_FALSE(ReprintLastReceipt(s, pdf(), &error));
+}
+
+TEST_F(ReceiptTest, SerialsPrintUnderTheirLineOnBothReceipts)
+{
+    s.SaleLines[1].SerialTracked = 1;
+    s.SaleLines[1].Serials = QStringList{"DVD-0001", "DVD-0002"};
+    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+
+    // Text receipt: right after the line's amount, only under that line.
+    const QStringList text = BuildTextReceipt(s, lines, Now).split("\r\n");
+    const int dvdAmount = text.indexOf(QStringLiteral("销售金额：50.00"));
+    ASSERT_GE(dvdAmount, 0) << text.join('\n').toStdString();
+    EXPECT_EQ(text.value(dvdAmount + 1).toStdString(), "序列号: DVD-0001, DVD-0002");
+    EXPECT_EQ(text.filter(QStringLiteral("序列号")).size(), 1) << text.join('\n').toStdString();
+
+    // Template receipt of the demo template: one line more, under the DVD's
+    // line, and none under the television's.
+    s.SaleTemplates = templates({{QStringLiteral("销货单"), templateFile("xiaohuodan.txt")}});
+    Report report;
+    QString error;
+    ASSERT_TRUE(PrepareReceiptReport(s, lines, report, &error)) << error.toStdString();
+    const QStringList rendered = report.RenderText().split('\n');
+    const int dvd = rendered.indexOf("DVD");
+    ASSERT_GE(dvd, 0) << rendered.join('\n').toStdString();
+    EXPECT_EQ(rendered.value(dvd - 1).toStdString(),
+              ("  0100001" + sp(15) + "1.00" + sp(7) + "60.00").toStdString());
+    EXPECT_EQ(rendered.value(dvd + 2).toStdString(), "序列号: DVD-0001, DVD-0002");
+    EXPECT_EQ(rendered.value(dvd + 3), QString(40, '-'));
+}
+
+TEST_F(ReceiptTest, ManySerialsWrapWithinTheReceipt)
+{
+    s.SaleLines[1].SerialTracked = 1;
+    s.SaleLines[1].Quantity = 6;
+    for (int i = 1; i <= 6; ++i)
+        s.SaleLines[1].Serials.append(QStringLiteral("SN-2026-%1").arg(i, 6, 10, QLatin1Char('0')));
+    const QStringList text = BuildTextReceipt(s, SaleLinesPacket(s.SaleLines), Now).split("\r\n");
+    const int first = text.indexOf(QRegularExpression("^序列号: .*"));
+    ASSERT_GE(first, 0);
+    QStringList printed;
+    for (int i = first; i < text.size() && (i == first || text[i].startsWith(sp(8))); ++i) {
+        EXPECT_LE(GbkWidth(text[i]), ReceiptWidth) << text[i].toStdString();
+        printed.append(QString(text[i])
+                           .remove(QRegularExpression(QStringLiteral("^(序列号: |\\s+)")))
+                           .split(QRegularExpression(",\\s*"), Qt::SkipEmptyParts));
+    }
+    EXPECT_EQ(printed, s.SaleLines[1].Serials);
 }

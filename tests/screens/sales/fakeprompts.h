@@ -27,6 +27,20 @@ public:
         return pickRow >= 0;
     }
 
+    // Answers the serials dialog with the next of `serialAnswers`; none left
+    // (or an empty list) is Esc.
+    bool TakeSerials(int lineIndex, QStringList& serials) override
+    {
+        serialsAsked.append(lineIndex);
+        if (serialAnswers.isEmpty() || serialAnswers.first().isEmpty()) {
+            if (!serialAnswers.isEmpty())
+                serialAnswers.removeFirst();
+            return false;
+        }
+        serials = serialAnswers.takeFirst();
+        return true;
+    }
+
     QStringList texts() const
     {
         QStringList out;
@@ -38,6 +52,8 @@ public:
     QList<Message> messages;
     QList<DataPacket> picked;
     int pickRow = 0; // -1 cancels the pick list
+    QList<int> serialsAsked;
+    QList<QStringList> serialAnswers;
 };
 
 } // namespace qiantai::test

@@ -18,7 +18,7 @@ public:
     static QStringList Columns()
     {
         return {"f_Spbm", "f_sphh", "f_spmc", "f_sptm", "f_spcd", "f_ggxh", "f_jldw", "f_dwbl",
-                "f_zhjj", "f_zdsj", "f_xsdj", "f_xskz", "f_xxsl", "f_yxjj", "f_flsp"};
+                "f_zhjj", "f_zdsj", "f_xsdj", "f_xskz", "f_xxsl", "f_yxjj", "f_flsp", "f_xlhgl"};
     }
     static QVariantList Product(const QString& code, const QString& name, double price, double taxRate = 17,
                                 int wholeOnly = 0, int soldThenPurchased = 0, const QString& barCode = {})
@@ -26,7 +26,7 @@ public:
         return {code,        "HH" + code,       name,  barCode.isEmpty() ? "69" + code : barCode,
                 "南京",      "KFR-35",          "台",  1.0,
                 price * 0.8, price * 0.9,       price, wholeOnly,
-                taxRate,     soldThenPurchased, 0};
+                taxRate,     soldThenPurchased, 0,     0};
     }
 
     explicit ProductStore(FakeHost& host) : host_(host) { Install(); }

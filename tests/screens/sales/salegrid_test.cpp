@@ -523,3 +523,83 @@ TEST_F(SaleGridTest, KeysSentToTheGridWhileItsEditorIsOpenAreTypedIntoTheEditor)
     ASSERT_EQ(lines().Count(), 1);
     EXPECT_EQ(lines()[0].ProductCode, "100012");
 }
+
+namespace {
+
+class SerialGridTest : public SaleGridTest {
+protected:
+    SerialGridTest()
+    {
+        QVariantList washer = ProductStore::Product("100007", "滚筒洗衣机", 3999, 17, 1);
+        washer[ProductStore::Columns().indexOf("f_xlhgl")] = 1;
+        store.products["100007"] = {washer};
+    }
+};
+
+} // namespace
+
+TEST_F(SerialGridTest, ConfirmingTheQuantityOfATrackedLineAsksForOneSerialPerUnit)
+{
+    enterLine("100007");
+    ASSERT_EQ(lines().Count(), 1);
+    EXPECT_EQ(lines()[0].SerialTracked, 1);
+    EXPECT_TRUE(prompts.serialsAsked.isEmpty()); // entering the product is no confirmation
+
+    // Esc in the dialog: back to the quantity, which stays as typed.
+    prompts.serialAnswers = {{}};
+    type("2");
+    key(Qt::Key_Return);
+    EXPECT_EQ(prompts.serialsAsked, QList<int>{0});
+    EXPECT_EQ(cursor(), Cell(1, 3));
+    EXPECT_DOUBLE_EQ(lines()[0].Quantity, 2);
+    EXPECT_TRUE(lines()[0].Serials.isEmpty());
+    EXPECT_FALSE(grid->SerialsReadyForCheckout());
+    ASSERT_FALSE(prompts.texts().isEmpty());
+    EXPECT_TRUE(prompts.texts().last().contains(QString::fromUtf8("2个序列号")))
+        << prompts.texts().last().toStdString();
+
+    // Enter again on the unchanged quantity asks again; taken, on to the price.
+    prompts.serialAnswers = {{"A1", "A2"}};
+    key(Qt::Key_Return);
+    EXPECT_EQ(prompts.serialsAsked, (QList<int>{0, 0}));
+    EXPECT_EQ(cursor(), Cell(1, 4));
+    EXPECT_EQ(lines()[0].Serials, (QStringList{"A1", "A2"}));
+    EXPECT_TRUE(grid->SerialsReadyForCheckout());
+
+    // Passing through the quantity without changing it keeps them.
+    key(Qt::Key_Left);
+    key(Qt::Key_Return);
+    EXPECT_EQ(prompts.serialsAsked.size(), 2);
+    EXPECT_EQ(lines()[0].Serials, (QStringList{"A1", "A2"}));
+
+    // A changed quantity drops them and asks for as many as it now has.
+    grid->SetCursor(1, 3);
+    prompts.serialAnswers = {{"B1", "B2", "B3"}};
+    type("3");
+    key(Qt::Key_Return);
+    EXPECT_EQ(prompts.serialsAsked.size(), 3);
+    EXPECT_EQ(lines()[0].Serials, (QStringList{"B1", "B2", "B3"}));
+
+    // Moving off a changed quantity asks too; Esc keeps the cursor there.
+    grid->SetCursor(1, 3);
+    prompts.serialAnswers = {{}};
+    type("1");
+    key(Qt::Key_Right);
+    EXPECT_EQ(prompts.serialsAsked.size(), 4);
+    EXPECT_EQ(cursor(), Cell(1, 3));
+    EXPECT_TRUE(lines()[0].Serials.isEmpty());
+}
+
+TEST_F(SerialGridTest, UntrackedLinesAreNeverAskedAndCheckoutNamesTheLineWithout)
+{
+    enterConfirmedLine("100001");
+    prompts.serialAnswers = {{}};
+    enterLine("100007");
+    key(Qt::Key_Return); // quantity 1 confirmed, the dialog left with Esc
+    EXPECT_EQ(prompts.serialsAsked, QList<int>{1});
+    grid->SetCursor(1, 3);
+    EXPECT_FALSE(grid->SerialsReadyForCheckout());
+    EXPECT_EQ(cursor(), Cell(2, 3));
+    EXPECT_TRUE(prompts.texts().last().contains(QString::fromUtf8("第2行")))
+        << prompts.texts().last().toStdString();
+}

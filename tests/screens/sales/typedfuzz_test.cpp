@@ -14,7 +14,9 @@
 #include "productstore.h"
 
 #include "base/numbertext.h"
+#include "base/serialnumber.h"
 #include "controls/flatedit.h"
+#include "hostcalls/hostservice.h"
 #include "qiantai/dispids.h"
 #include "screens/cards/cardpayrules.h"
 #include "screens/cards/frmflzzf.h"
@@ -28,6 +30,7 @@
 #include "screens/collection/unifiedcollection.h"
 #include "screens/discount/frmgrant.h"
 #include "screens/discount/frmzksz.h"
+#include "screens/lookups/frminputxlh.h"
 #include "screens/lookups/frminputxsxx.h"
 #include "screens/lookups/frmkhxx.h"
 #include "screens/lookups/inputquery.h"
@@ -651,6 +654,40 @@ OpenedField SalesInfoName(FuzzWorld& w, TFlatEdit* (TfrmInputXsxx::*name)() cons
     return f;
 }
 
+// The box of the serials dialog of a tracked line of one unit: only a
+// serial the till may keep reaches the host or the dialog's answer.
+OpenedField SerialBox(FuzzWorld& w)
+{
+    TSaleRecord& line = w.session.SaleLines.Add();
+    line.ProductCode = QStringLiteral("100009");
+    line.ProductName = QStringLiteral("滚筒洗衣机");
+    line.Quantity = 1;
+    line.SerialTracked = 1;
+    auto host = std::make_shared<HostService>(w.session.HostObject.get());
+    auto d = std::make_shared<TfrmInputXlh>(
+        nullptr, w.session.SaleLines, 0, [host](const QString& product, const QString& serial) -> Result<> {
+            if (host->CheckSerial(product, serial))
+                return {};
+            return Failure{QStringLiteral("refused")};
+        });
+    d->show();
+    QWidget* first = d->boxes().value(0);
+    first->setFocus();
+    OpenedField f{d, first};
+    f.check = [d, host, &w](const QString& in) {
+        for (const auto& call : w.host->callsTo(dispid::CheckSerial)) {
+            const QString asked = call.args.value(1).toString();
+            EXPECT_EQ(CheckSerialText(asked), SerialTextFault::None)
+                << asked.left(80).toStdString() << " after " << in.left(80).toStdString();
+            EXPECT_EQ(asked, NormalisedSerial(asked)) << in.left(80).toStdString();
+        }
+        for (const QString& kept : d->serials())
+            EXPECT_EQ(CheckSerialText(kept), SerialTextFault::None) << in.left(80).toStdString();
+        EXPECT_TRUE(w.session.SaleLines[0].Serials.isEmpty()) << in.left(80).toStdString();
+    };
+    return f;
+}
+
 std::vector<FieldCase> Fields()
 {
     return {
@@ -817,6 +854,8 @@ std::vector<FieldCase> Fields()
              };
              return f;
          }},
+        {"输入序列号 TfrmInputXlh", "100009, its quantity 1, Enter", "serial box", FieldKind::Code,
+         [](FuzzWorld& w) { return SerialBox(w); }},
         {"客户信息 TfrmKhxx", "F1", "customer information", FieldKind::Text,
          [](FuzzWorld&) {
              auto d = std::make_shared<TfrmKhxx>(nullptr);

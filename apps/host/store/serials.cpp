@@ -1,0 +1,212 @@
+#include "serials.h"
+
+#include "base/serialnumber.h"
+#include "qiantai/hostcontract.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace qiantai::host {
+namespace {
+
+bool Refuse(QString* message, const QString& text)
+{
+    *message = text;
+    return false;
+}
+
+QString HeaderTable(const QString& kindCode, const QString& month)
+{
+    return MonthlyTableName(month, kindCode == QLatin1String("YXS") ? QStringLiteral("Yxsmxzb")
+                                                                    : QStringLiteral("Xsmxzb"));
+}
+
+QString SoldRefusal(const QString& serial, const QString& product, const QString& document)
+{
+    return QStringLiteral("序列号") + serial + QStringLiteral("的商品") + product +
+           QStringLiteral("已经售出（单据") + document + QStringLiteral("），尚未退货，不能再次销售");
+}
+
+// The document holding the unsold-again unit, if any.
+bool HolderOf(Database& store, const QString& product, const QString& serial, QString* document, bool* found,
+              QString* message)
+{
+    QVariant v;
+    if (!store.scalar(
+            QStringLiteral("SELECT f_Djh FROM tbXlhjl WHERE f_Spbm = ? AND f_Xlh = ? AND f_Thdjh IS "
+                           "NULL"),
+            {product, serial}, &v, found, message))
+        return false;
+    *document = v.toString();
+    return true;
+}
+
+} // namespace
+
+bool ReadSoldSerials(const QVariant& packet, const DataPacket& lines, QList<SoldSerial>* out,
+                     QString* message)
+{
+    out->clear();
+    if (!packet.isValid() || packet.isNull())
+        return true;
+    bool ok = false;
+    const DataPacket p = packetFromVariant(packet, &ok);
+    if (!ok)
+        return Refuse(message, QStringLiteral("付款资料的第6项不是序列号明细"));
+    for (const char* c : {"f_Dnxh", "f_Spbm", "f_Xlh"})
+        if (!p.hasColumn(QString::fromLatin1(c)))
+            return Refuse(message, QStringLiteral("序列号明细缺少列：") + QString::fromLatin1(c));
+    QSet<QString> seen;
+    for (int r = 0; r < p.rowCount(); ++r) {
+        const QString row = QStringLiteral("序列号明细第%1行").arg(r + 1);
+        bool isNumber = false;
+        const double place = p.value(r, QStringLiteral("f_Dnxh")).toDouble(&isNumber);
+        if (!isNumber || !std::isfinite(place) || place != std::trunc(place) || place < 0 ||
+            place >= lines.rowCount())
+            return Refuse(message, row + QStringLiteral("的行号不是销售明细中的一行"));
+        SoldSerial s;
+        s.line = int(place);
+        s.product = p.value(r, QStringLiteral("f_Spbm")).toString().trimmed();
+        if (s.product != lines.value(s.line, QStringLiteral("f_Spbm")).toString().trimmed())
+            return Refuse(message, row + QStringLiteral("的商品与销售明细第%1行不同").arg(s.line + 1));
+        s.serial = NormalisedSerial(p.value(r, QStringLiteral("f_Xlh")).toString());
+        const SerialTextFault fault = CheckSerialText(s.serial);
+        if (fault != SerialTextFault::None)
+            return Refuse(message, row + QStringLiteral("：") + SerialTextFaultMessage(fault));
+        if (seen.contains(s.product + QLatin1Char('\x1f') + s.serial))
+            return Refuse(message, QStringLiteral("序列号") + s.serial + QStringLiteral("在本单中重复"));
+        seen.insert(s.product + QLatin1Char('\x1f') + s.serial);
+        out->append(s);
+    }
+    return true;
+}
+
+bool CheckSerialCounts(const DataPacket& lines, const QList<bool>& tracked, const QList<SoldSerial>& serials,
+                       QString* message)
+{
+    QList<int> given(lines.rowCount(), 0);
+    for (const SoldSerial& s : serials)
+        ++given[s.line];
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const QString line = QStringLiteral("销售明细第%1行").arg(r + 1);
+        if (!tracked.value(r)) {
+            if (given[r] > 0)
+                return Refuse(message, line + QStringLiteral("的商品不按序列号管理，不能带序列号"));
+            continue;
+        }
+        const double q = lines.value(r, QStringLiteral("f_Xssl")).toDouble();
+        if (q < 1 || q != std::trunc(q))
+            return Refuse(message, line + QStringLiteral("的商品按序列号管理，数量必须是正整数"));
+        if (given[r] != int(q))
+            return Refuse(
+                message,
+                line + QStringLiteral("的商品按序列号管理：数量%1，序列号%2个").arg(int(q)).arg(given[r]));
+    }
+    return true;
+}
+
+bool StoreSoldSerials(Database& store, const QString& number, const QString& kindCode, const QString& month,
+                      const QList<SoldSerial>& serials, QString* message)
+{
+    // The unique rule on units not returned decides between two tills: the
+    // later insert adds nothing and is refused with the earlier's document.
+    static const QString insert = QStringLiteral(
+        "INSERT INTO tbXlhjl (f_Xlh, f_Spbm, f_Djh, f_Dnxh, f_Lx, f_Ny) VALUES (?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT DO NOTHING");
+    for (const SoldSerial& s : serials) {
+        int added = 0;
+        if (!store.execCount(insert, {s.serial, s.product, number, s.line, kindCode, month}, &added, message))
+            return false;
+        if (added == 1)
+            continue;
+        QString holder;
+        bool found = false;
+        if (!HolderOf(store, s.product, s.serial, &holder, &found, message))
+            return false;
+        return Refuse(message, SoldRefusal(s.serial, s.product, found ? holder : number));
+    }
+    return true;
+}
+
+bool CheckSerialSellable(Database& store, const QString& product, const QString& serial, QString* message)
+{
+    const QString s = NormalisedSerial(serial);
+    const SerialTextFault fault = CheckSerialText(s);
+    if (fault != SerialTextFault::None)
+        return Refuse(message, SerialTextFaultMessage(fault));
+    QString holder;
+    bool found = false;
+    if (!HolderOf(store, product.trimmed(), s, &holder, &found, message))
+        return false;
+    return !found || Refuse(message, SoldRefusal(s, product.trimmed(), holder));
+}
+
+bool MarkSerialsReturned(Database& store, const QString& saleNumber, const QString& returnNumber,
+                         const QStringList& serials, const QString& when, QString* message)
+{
+    if (returnNumber.trimmed().isEmpty())
+        return Refuse(message, QStringLiteral("退货单据号不能为空"));
+    QSet<QString> done;
+    for (const QString& given : serials) {
+        const QString s = NormalisedSerial(given);
+        if (done.contains(s))
+            return Refuse(message, QStringLiteral("序列号") + s + QStringLiteral("在本次退货中重复"));
+        done.insert(s);
+        int n = 0;
+        if (!store.execCount(QStringLiteral("UPDATE tbXlhjl SET f_Thdjh = ?, f_Thsj = ? WHERE f_Djh = ? AND "
+                                            "f_Xlh = ? AND f_Thdjh IS NULL"),
+                             {returnNumber.trimmed(), when, saleNumber.trimmed(), s}, &n, message))
+            return false;
+        if (n != 1)
+            return Refuse(message, QStringLiteral("序列号") + s + QStringLiteral("不是单据") +
+                                       saleNumber.trimmed() + QStringLiteral("售出且未退货的商品"));
+    }
+    return true;
+}
+
+bool FindSerial(Database& store, const QString& serial, QList<SerialRecord>* out, QString* message)
+{
+    out->clear();
+    DataPacket units;
+    if (!store.query(
+            QStringLiteral("SELECT x.f_Xlh, x.f_Spbm, COALESCE(s.f_Spmc, ''), x.f_Djh, x.f_Lx, x.f_Ny, "
+                           "COALESCE(x.f_Thdjh, ''), COALESCE(x.f_Thsj, '') FROM tbXlhjl x LEFT JOIN "
+                           "tbSpda s ON s.f_Spbm = x.f_Spbm WHERE x.f_Xlh = ? ORDER BY x.f_Ny DESC, "
+                           "x.f_Djh DESC"),
+            {NormalisedSerial(serial)}, &units, message))
+        return false;
+    for (int r = 0; r < units.rowCount(); ++r) {
+        SerialRecord rec;
+        rec.serial = units.value(r, 0).toString();
+        rec.product = units.value(r, 1).toString();
+        rec.productName = units.value(r, 2).toString();
+        rec.document = units.value(r, 3).toString();
+        rec.kindCode = units.value(r, 4).toString();
+        rec.month = units.value(r, 5).toString();
+        rec.returnDocument = units.value(r, 6).toString();
+        rec.returnedAt = units.value(r, 7).toString();
+        const QString header = HeaderTable(rec.kindCode, rec.month);
+        if (!header.isEmpty() && store.tableExists(header)) {
+            DataPacket h;
+            if (!store.query(QStringLiteral("SELECT h.f_Rzrq, h.f_Bmbm, COALESCE(b.f_Bmmc, ''), h.f_Syybm, "
+                                            "h.f_Syymc, h.f_Khxx FROM %1 h LEFT JOIN tbBmda b ON b.f_Bmbm = "
+                                            "h.f_Bmbm WHERE h.f_Djh = ?")
+                                 .arg(header),
+                             {rec.document}, &h, message))
+                return false;
+            if (h.rowCount() == 1) {
+                rec.date = h.value(0, 0).toString();
+                rec.group = h.value(0, 1).toString();
+                rec.groupName = h.value(0, 2).toString();
+                rec.cashier = h.value(0, 3).toString();
+                rec.cashierName = h.value(0, 4).toString();
+                rec.customerInfo = h.value(0, 5).toString();
+            }
+        }
+        out->append(rec);
+    }
+    return true;
+}
+
+} // namespace qiantai::host
