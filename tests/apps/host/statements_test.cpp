@@ -52,8 +52,12 @@ TEST_P(StatementsTest, NumericSumsStayNumbersBesideAConcatenation)
 TEST_P(StatementsTest, UniqueIndexGuardCreatesTheIndexOnce)
 {
     const QString look = QStringLiteral("Select 1 From Sysobjects Where name = 'tb202406_Xsmxzb_Unique'");
-    EXPECT_EQ(query(look).rowCount(), 0);
+    // A month made now carries the index; one made before did not.
+    EXPECT_EQ(query(look).rowCount(), 1);
     QString message;
+    ASSERT_TRUE(execute(QStringLiteral("Drop Index tb202406_Xsmxzb_Unique"), &message))
+        << message.toStdString();
+    EXPECT_EQ(query(look).rowCount(), 0);
     EXPECT_TRUE(execute(
         QStringLiteral("Create Unique Index tb202406_Xsmxzb_Unique On tb202406_Xsmxzb(f_Djh)"), &message))
         << message.toStdString();
