@@ -57,7 +57,7 @@ DataPacket SerialsPacket(const TSaleRecords& lines)
 
 QVariant PaymentBundle(const SaleSession& s)
 {
-    const DataPacket serials = SerialsPacket(s.SaleLines);
+    const DataPacket serials = SerialsPacket(s.SaleLines());
     if (serials.rowCount() > 0)
         return contract::bundle::Make(PaymentPacket(s), CardPacket(s.CardTransactions), s.SuspendFlag,
                                       ListToVariantArray(s.CollectedSales),

@@ -173,10 +173,10 @@ TEST(SerialReceipt, LinesFitTheWidth)
 TEST(SerialPacket, TravelsBesideTheLinesOnlyWhenThereAreSerials)
 {
     SaleSession s;
-    AddLine(s.SaleLines, "100001", 1, false);
+    AddLine(SaleDocument::LineEdit(s).Lines(), "100001", 1, false);
     EXPECT_EQ(PaymentBundle(s).toList().size(), int(contract::bundle::Size));
 
-    AddLine(s.SaleLines, "100009", 2, true, {"A1", "A2"});
+    AddLine(SaleDocument::LineEdit(s).Lines(), "100009", 2, true, {"A1", "A2"});
     const QVariantList bundle = PaymentBundle(s).toList();
     ASSERT_EQ(bundle.size(), int(contract::bundle::SizeWithSerials));
     const DataPacket serials = packetFromVariant(bundle[contract::bundle::Serials]);

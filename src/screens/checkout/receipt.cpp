@@ -134,7 +134,7 @@ bool PrepareReceiptReport(SaleSession& s, const DataPacket& saleLines, Report& r
     report.ClearVariables();
     for (const auto& [name, value] : ReceiptVariables(s, ModuleClock().Now(), related))
         report.SetVariable(name, value);
-    report.SetDataSource(WithSerialColumn(saleLines, s.SaleLines));
+    report.SetDataSource(WithSerialColumn(saleLines, s.SaleLines()));
     return true;
 }
 

@@ -78,8 +78,8 @@ QString BuildTextReceipt(const SaleSession& s, const DataPacket& saleLines, cons
              MoneyText(saleLines.value(r, QStringLiteral("f_Xssl")).toDouble()));
         line(QStringLiteral("销售金额：") +
              MoneyText(saleLines.value(r, QStringLiteral("f_Ssje")).toDouble()));
-        if (r < s.SaleLines.Count())
-            for (const QString& serials : SerialReceiptLines(s.SaleLines[r].Serials, ReceiptWidth))
+        if (r < s.SaleLines().Count())
+            for (const QString& serials : SerialReceiptLines(s.SaleLines()[r].Serials, ReceiptWidth))
                 line(serials);
     }
     line({});

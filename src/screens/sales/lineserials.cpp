@@ -19,9 +19,10 @@ QString Caption()
 bool ConfirmLineSerials(SaleSession& session, EntryPrompts& prompts, int row, double quantityBefore,
                         bool confirmed)
 {
-    if (row < 1 || row > session.SaleLines.Count())
+    if (row < 1 || row > session.SaleLines().Count())
         return true;
-    TSaleRecord& line = session.SaleLines[row - 1];
+    SaleDocument::LineEdit edit(session);
+    TSaleRecord& line = edit.Lines()[row - 1];
     const bool changed = std::fabs(line.Quantity - quantityBefore) > 0.005;
     if (!SerialsWanted(line, quantityBefore) || (!changed && !confirmed))
         return true;
@@ -38,10 +39,10 @@ bool ConfirmLineSerials(SaleSession& session, EntryPrompts& prompts, int row, do
 
 int RowMissingSerials(SaleSession& session, EntryPrompts& prompts)
 {
-    const int missing = FirstLineMissingSerials(session.SaleLines);
+    const int missing = FirstLineMissingSerials(session.SaleLines());
     if (missing < 0)
         return 0;
-    prompts.ShowMessage(MissingSerialsMessage(session.SaleLines, missing), Caption(), InfoKind::Statement);
+    prompts.ShowMessage(MissingSerialsMessage(session.SaleLines(), missing), Caption(), InfoKind::Statement);
     return missing + 1;
 }
 

@@ -207,7 +207,7 @@ bool TSaleGrid::LeaveCell(int targetRow, int targetCol)
     LeaveOutcome outcome = LeaveOutcome::Leave;
     switch (col) {
     case gridcol::Quantity: {
-        const double before = session_.SaleLines[row - 1].Quantity;
+        const double before = session_.SaleLines()[row - 1].Quantity;
         outcome = entry_->LeaveQuantity(row, model_->Text(row, gridcol::Quantity));
         if (outcome == LeaveOutcome::Leave &&
             !ConfirmLineSerials(session_, *prompts_, row, before, confirmingQuantity_))

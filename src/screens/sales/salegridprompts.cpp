@@ -34,7 +34,7 @@ public:
     bool TakeSerials(int lineIndex, QStringList& serials) override
     {
         HostService host(session_.HostObject.get());
-        TfrmInputXlh dialog(Owner(), session_.SaleLines, lineIndex,
+        TfrmInputXlh dialog(Owner(), session_.SaleLines(), lineIndex,
                             [&host](const QString& product, const QString& serial) -> Result<> {
                                 if (host.CheckSerial(product, serial))
                                     return {};

@@ -516,9 +516,9 @@ TEST_F(ReceiptTest, ReprintOfATemplateReceiptGoesToTheReportOutput)
 
 TEST_F(ReceiptTest, SerialsPrintUnderTheirLineOnBothReceipts)
 {
-    s.SaleLines[1].SerialTracked = 1;
-    s.SaleLines[1].Serials = QStringList{"DVD-0001", "DVD-0002"};
-    const DataPacket lines = SaleLinesPacket(s.SaleLines);
+    SaleDocument::LineEdit(s).Lines()[1].SerialTracked = 1;
+    SaleDocument::LineEdit(s).Lines()[1].Serials = QStringList{"DVD-0001", "DVD-0002"};
+    const DataPacket lines = SaleLinesPacket(s.SaleLines());
 
     // Text receipt: right after the line's amount, only under that line.
     const QStringList text = BuildTextReceipt(s, lines, Now).split("\r\n");
@@ -544,11 +544,11 @@ TEST_F(ReceiptTest, SerialsPrintUnderTheirLineOnBothReceipts)
 
 TEST_F(ReceiptTest, ManySerialsWrapWithinTheReceipt)
 {
-    s.SaleLines[1].SerialTracked = 1;
-    s.SaleLines[1].Quantity = 6;
+    SaleDocument::LineEdit(s).Lines()[1].SerialTracked = 1;
+    SaleDocument::LineEdit(s).Lines()[1].Quantity = 6;
     for (int i = 1; i <= 6; ++i)
-        s.SaleLines[1].Serials.append(QStringLiteral("SN-2026-%1").arg(i, 6, 10, QLatin1Char('0')));
-    const QStringList text = BuildTextReceipt(s, SaleLinesPacket(s.SaleLines), Now).split("\r\n");
+        SaleDocument::LineEdit(s).Lines()[1].Serials.append(QStringLiteral("SN-2026-%1").arg(i, 6, 10, QLatin1Char('0')));
+    const QStringList text = BuildTextReceipt(s, SaleLinesPacket(s.SaleLines()), Now).split("\r\n");
     const int first = text.indexOf(QRegularExpression("^序列号: .*"));
     ASSERT_GE(first, 0);
     QStringList printed;
@@ -558,5 +558,5 @@ TEST_F(ReceiptTest, ManySerialsWrapWithinTheReceipt)
                            .remove(QRegularExpression(QStringLiteral("^(序列号: |\\s+)")))
                            .split(QRegularExpression(",\\s*"), Qt::SkipEmptyParts));
     }
-    EXPECT_EQ(printed, s.SaleLines[1].Serials);
+    EXPECT_EQ(printed, s.SaleLines()[1].Serials);
 }

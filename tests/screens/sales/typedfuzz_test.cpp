@@ -658,14 +658,15 @@ OpenedField SalesInfoName(FuzzWorld& w, TFlatEdit* (TfrmInputXsxx::*name)() cons
 // serial the till may keep reaches the host or the dialog's answer.
 OpenedField SerialBox(FuzzWorld& w)
 {
-    TSaleRecord& line = w.session.SaleLines.Add();
+    TSaleRecord line;
     line.ProductCode = QStringLiteral("100009");
     line.ProductName = QStringLiteral("滚筒洗衣机");
     line.Quantity = 1;
     line.SerialTracked = 1;
+    w.session.AppendLine(line);
     auto host = std::make_shared<HostService>(w.session.HostObject.get());
     auto d = std::make_shared<TfrmInputXlh>(
-        nullptr, w.session.SaleLines, 0, [host](const QString& product, const QString& serial) -> Result<> {
+        nullptr, w.session.SaleLines(), 0, [host](const QString& product, const QString& serial) -> Result<> {
             if (host->CheckSerial(product, serial))
                 return {};
             return Failure{QStringLiteral("refused")};
@@ -683,7 +684,7 @@ OpenedField SerialBox(FuzzWorld& w)
         }
         for (const QString& kept : d->serials())
             EXPECT_EQ(CheckSerialText(kept), SerialTextFault::None) << in.left(80).toStdString();
-        EXPECT_TRUE(w.session.SaleLines[0].Serials.isEmpty()) << in.left(80).toStdString();
+        EXPECT_TRUE(w.session.SaleLines()[0].Serials.isEmpty()) << in.left(80).toStdString();
     };
     return f;
 }
