@@ -34,4 +34,9 @@ constexpr int GetDistributionCentre = 914; // department; ref centre; ref messag
 constexpr int CheckStock = 915;
 constexpr int CheckDeliveryStock = 916;
 
+// Returns against a recorded sale.
+constexpr int LoadReturnOriginal = 930;   // original number; ref header, lines, payments, cards; ref message
+constexpr int AllocateReturnNumber = 931; // cashier; name; group; ref number; ref message
+constexpr int SaveReturn = 932; // number; cashier; name; tag; original; lines; payments; cards; ref message
+
 } // namespace qiantai::dispid

@@ -6,6 +6,7 @@
 #include "employees.h"
 #include "limitedoffers.h"
 #include "recording.h"
+#include "returns.h"
 #include "storerecords.h"
 
 #include "base/logcategories.h"
@@ -268,6 +269,45 @@ struct StoreHostOperations {
         return true;
     }
 
+    static QVariant loadReturnOriginal(StoreHost& h, QVariantList& args)
+    {
+        ReturnOriginal o;
+        QString msg;
+        if (!LoadReturnOriginal(h.ctx_, StoredCode(op::LoadReturnOriginal::request(args).original), &o, &msg))
+            return Refuse(args, msg);
+        op::LoadReturnOriginal::write(args, {o.header, o.lines, o.payments, o.cards});
+        return true;
+    }
+
+    static QVariant allocateReturnNumber(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::AllocateReturnNumber::request(args);
+        QString number, msg;
+        if (!AllocateReturnNumber(h.ctx_, r.cashier.trimmed(), r.counterGroup.trimmed(), &number, &msg))
+            return Refuse(args, msg);
+        op::AllocateReturnNumber::write(args, {number});
+        return true;
+    }
+
+    static QVariant saveReturn(StoreHost& h, QVariantList& args)
+    {
+        bool ok = false;
+        const auto r = op::SaveReturn::request(args, &ok);
+        if (!ok)
+            return Refuse(args, QStringLiteral("保存退货单：退货明细、退款明细或银行卡明细不是数据包"));
+        ReturnDocument d;
+        d.number = StoredCode(r.number);
+        d.cashier = StoredCode(r.cashier);
+        d.cashierName = r.cashierName;
+        d.operatorTag = r.operatorTag;
+        d.original = StoredCode(r.original);
+        d.lines = r.lines;
+        d.payments = r.payments;
+        d.cards = r.cards;
+        QString msg;
+        return Answer(RecordReturnDocument(h.ctx_, d, &msg), args, msg);
+    }
+
     static QVariant prepareProductLookup(StoreHost& h, QVariantList& args)
     {
         QString msg;
@@ -380,6 +420,9 @@ struct StoreHostOperations {
             entry<op::GetDistributionCentre>(distributionCentre),
             entry<op::CheckStock>(checkStock),
             entry<op::CheckDeliveryStock>(checkDeliveryStock),
+            entry<op::LoadReturnOriginal>(loadReturnOriginal),
+            entry<op::AllocateReturnNumber>(allocateReturnNumber),
+            entry<op::SaveReturn>(saveReturn),
         };
         for (const Entry& e : table)
             if (e.id == dispId)
@@ -438,7 +481,7 @@ bool RepeatableWhole(int dispId)
     return dispId != dispid::ExecuteSql && dispId != dispid::ExecuteCentreSql &&
            dispId != dispid::RecordCardConsumption && dispId != dispid::SaveSale &&
            dispId != dispid::SaveDeliverySale && dispId != dispid::SaveInstallSale &&
-           dispId != dispid::SaveCentralDeliverySale;
+           dispId != dispid::SaveCentralDeliverySale && dispId != dispid::SaveReturn;
 }
 
 } // namespace
