@@ -108,6 +108,12 @@ public:
     bool CheckDeliveryStock(const QString& productCode, const QString& dybm, const QString& pszxbm,
                             const QString& ckbm, const QString& dqny, double quantity, double otherQuantity);
 
+    // Returns against a recorded sale.
+    bool LoadReturnOriginal(const QString& original, contract::LoadReturnOriginal::Answer& answer);
+    bool AllocateReturnNumber(const QString& cashier, const QString& cashierName, const QString& counterGroup,
+                              QString& number);
+    bool SaveReturn(const contract::SaveReturn::Request& request);
+
 private:
     // Calls `dispId` and checks the answer. `errorIndex` is the argument that
     // holds a refusal's text, -1 for none. Sets status and error.

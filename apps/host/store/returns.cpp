@@ -4,6 +4,7 @@
 #include "docnumbers.h"
 #include "recording.h"
 
+#include "base/linerefund.h"
 #include "base/logcategories.h"
 #include "base/money.h"
 #include "qiantai/hostcontract.h"
@@ -644,13 +645,6 @@ bool Reconnect(Database& db, QString* why)
 }
 
 } // namespace
-
-double LineRefund(double paid, double sold, double paidLeft, double quantityLeft, double quantity)
-{
-    if (quantity >= quantityLeft - QuantityEpsilon || sold <= QuantityEpsilon)
-        return RoundMoney(paidLeft);
-    return std::min(RoundMoney(paidLeft), RoundMoney(paid * quantity / sold));
-}
 
 bool LoadReturnOriginal(HostContext& ctx, const QString& number, ReturnOriginal* out, QString* message)
 {

@@ -42,9 +42,4 @@ struct ReturnDocument {
 // the same number with other content is refused.
 bool RecordReturnDocument(HostContext& ctx, const ReturnDocument& doc, QString* message);
 
-// What a return of `quantity` of a line refunds: the rest of what the line
-// was paid when it takes all that is left, else the quantity at the price
-// paid per unit, rounded (never more than is left).
-double LineRefund(double paid, double sold, double paidLeft, double quantityLeft, double quantity);
-
 } // namespace qiantai::host
