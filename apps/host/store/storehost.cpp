@@ -286,6 +286,9 @@ struct StoreHostOperations {
         if (!AllocateReturnNumber(h.ctx_, r.cashier.trimmed(), r.counterGroup.trimmed(), &number, &msg))
             return Refuse(args, msg);
         op::AllocateReturnNumber::write(args, {number});
+        // A supervisor's authorization of the return is noted against it.
+        h.document_ = number;
+        h.documentCashier_ = r.cashier.trimmed();
         return true;
     }
 
