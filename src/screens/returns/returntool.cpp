@@ -1,5 +1,6 @@
 #include "screens/returns/returntool.h"
 
+#include "hostcalls/hostmessage.h"
 #include "hostcalls/hostservice.h"
 #include "sale/paymenttable.h"
 #include "sale/returndraft.h"
@@ -34,6 +35,14 @@ bool CouponsAsCash(HostService& host)
 
 } // namespace
 
+Result<ReturnDraft> LoadReturnDraft(HostService& host, const QString& typed)
+{
+    contract::LoadReturnOriginal::Answer answer;
+    if (!host.LoadReturnOriginal(typed.trimmed(), answer))
+        return Failure{HostMessageText(host.lastError())};
+    return ReturnDraft::FromOriginal(answer);
+}
+
 void StartReturn(SaleSession& s, QWidget* owner)
 {
     if (s.SaleLines.Count() > 0) {
@@ -53,12 +62,7 @@ void StartReturn(SaleSession& s, QWidget* owner)
     QString original;
     if (!InputTextQuery(Caption, QStringLiteral("原销售单号"), original, QChar(), owner))
         return;
-    contract::LoadReturnOriginal::Answer answer;
-    if (!host.LoadReturnOriginal(original.trimmed(), answer)) {
-        Tell(host.lastError(), owner);
-        return;
-    }
-    Result<ReturnDraft> draft = ReturnDraft::FromOriginal(answer);
+    Result<ReturnDraft> draft = LoadReturnDraft(host, original);
     if (!draft) {
         Tell(draft.error(), owner);
         return;
