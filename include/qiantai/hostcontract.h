@@ -666,6 +666,10 @@ inline constexpr char ReturnDaysKey[] = "thqxts";
 inline constexpr int DefaultReturnDays = 7;
 inline constexpr char ReturnCouponsAsCashKey[] = "thqldx";
 
+// The right to take goods back; a supervisor's grant of it is noted against
+// the return, not the sale the till has open.
+inline constexpr char ReturnRight[] = "9920";
+
 // The original's header: one row.
 inline constexpr ColumnSpec ReturnHeaderColumns[] = {
     {"f_Djh", FieldType::Text, 20},   {"f_Bmbm", FieldType::Text, 20},  {"f_Zdrq", FieldType::Text, 8},

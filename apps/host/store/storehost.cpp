@@ -129,10 +129,15 @@ struct StoreHostOperations {
         if (!HasRight(h.ctx_, employee, r.rightCode))
             return false;
         // Another employee's right used while this till's document is open
-        // is an authorization: the day report names who gave it.
+        // is an authorization: the day report names who gave it. The return
+        // right is the return's, the others the open sale's.
+        const bool returning =
+            r.rightCode.trimmed() == QLatin1String(op::ReturnRight) && !h.return_.isEmpty();
+        const QString& document = returning ? h.return_ : h.document_;
+        const QString& cashier = returning ? h.returnCashier_ : h.documentCashier_;
         QString msg;
-        if (!h.document_.isEmpty() && employee != h.documentCashier_ &&
-            !RecordGrant(h.ctx_, h.document_, h.documentCashier_, employee, r.rightCode.trimmed(), &msg))
+        if (!document.isEmpty() && employee != cashier &&
+            !RecordGrant(h.ctx_, document, cashier, employee, r.rightCode.trimmed(), &msg))
             qCWarning(lcHostStore).noquote() << "authorization not recorded:" << msg;
         return true;
     }
@@ -287,8 +292,8 @@ struct StoreHostOperations {
             return Refuse(args, msg);
         op::AllocateReturnNumber::write(args, {number});
         // A supervisor's authorization of the return is noted against it.
-        h.document_ = number;
-        h.documentCashier_ = r.cashier.trimmed();
+        h.return_ = number;
+        h.returnCashier_ = r.cashier.trimmed();
         return true;
     }
 

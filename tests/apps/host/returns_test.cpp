@@ -282,6 +282,26 @@ TEST_P(ReturnsTest, ReturnNumbersComeFromTheSeriesTheStoreChose)
     EXPECT_TRUE(refusal.contains(QStringLiteral("是退货单"))) << refusal.toStdString();
 }
 
+// A return made while a sale is open at the till: the supervisor's grant of
+// the return right is the return's, a discount grant stays the sale's.
+TEST_P(ReturnsTest, GrantsAreNotedAgainstTheDocumentTheyAuthorize)
+{
+    const QString sale = allocate();
+    const QString giveBack = returnNumber();
+    for (const char* right : {"9920", "9907"}) {
+        QVariantList args{QStringLiteral("0002"), QString::fromLatin1(right)};
+        ASSERT_TRUE(call(dispid::CheckPermission, args).toBool()) << right;
+    }
+    const DataPacket grants = query(QStringLiteral(
+        "Select f_Qxbm, f_Djh, f_Syybm From tbHostGrant Where f_Sqr = '0002' Order By f_Qxbm"));
+    ASSERT_EQ(grants.rowCount(), 2);
+    EXPECT_EQ(grants.value(0, 0).toString(), QStringLiteral("9907"));
+    EXPECT_EQ(grants.value(0, 1).toString(), sale);
+    EXPECT_EQ(grants.value(1, 0).toString(), QStringLiteral("9920"));
+    EXPECT_EQ(grants.value(1, 1).toString(), giveBack);
+    EXPECT_EQ(grants.value(1, 2).toString(), QStringLiteral("0001"));
+}
+
 TEST_P(ReturnsTest, TwoTillsReturningTheSameLineAtOnceStoreOneReturn)
 {
     constexpr int rounds = 4;
