@@ -13,12 +13,31 @@
 #include <mutex>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace qiantai::cardterm;
 
 std::atomic<unsigned> transactionCounter{0};
 std::mutex logMutex;
+std::mutex journalMutex;
+TerminalJournal processJournal; // without a journal file
+
+// The transactions made so far, from the file or this process.
+TerminalJournal Journal(const TerminalConfig& config)
+{
+    return config.journalFile.empty() ? processJournal : LoadTerminalJournal(config.journalFile);
+}
+
+void Remember(const TerminalConfig& config, bool refund, const std::string& reference, long long fen)
+{
+    if (!config.journalFile.empty()) {
+        AppendToJournal(config.journalFile, refund ? 'R' : 'S', reference, fen);
+        return;
+    }
+    (refund ? processJournal.refunded : processJournal.sold)[reference] += fen;
+}
 
 // One line per transaction; card data only as its last four digits.
 void Log(const TerminalConfig& config, const std::string& line)
@@ -40,7 +59,11 @@ std::string Answer(const TerminalConfig& config, const char* request)
         Log(config, "request refused: " + error);
         return BuildTerminalResponse({FormatError, "", 0}, "", "");
     }
-    const TerminalDecision decision = Decide(config, parsed);
+    // Decided and remembered under one lock: two refunds of one sale at
+    // once cannot both take what is left of it.
+    std::lock_guard<std::mutex> lock(journalMutex);
+    const TerminalDecision decision =
+        parsed.refund ? DecideRefund(Journal(config), parsed) : Decide(config, parsed);
     const unsigned n = ++transactionCounter;
     char auth[8];
     std::snprintf(auth, sizeof auth, "%06u", (n * 7919u + 104729u) % 1000000u);
@@ -48,10 +71,16 @@ std::string Answer(const TerminalConfig& config, const char* request)
     std::tm local{};
     localtime_r(&now, &local);
     char reference[16];
-    std::snprintf(reference, sizeof reference, "%02d%02d%02d%06u", local.tm_hour, local.tm_min, local.tm_sec,
-                  n % 1000000u);
-    Log(config, "card " + decision.maskedCard + " amount(fen) " + std::to_string(parsed.amountFen) +
-                    " cashier " + parsed.cashierCode + " -> " + decision.code);
+    // The process and its count: tills of one terminal journal do not
+    // share a reference.
+    std::snprintf(reference, sizeof reference, "%02d%02d%02d%03u%03u", local.tm_hour, local.tm_min,
+                  local.tm_sec, unsigned(getpid()) % 1000u, n % 1000u);
+    if (decision.code == Approved)
+        Remember(config, parsed.refund, parsed.refund ? parsed.original : std::string(reference),
+                 parsed.amountFen);
+    Log(config, std::string(parsed.refund ? "refund of " + parsed.original + " " : "") + "card " +
+                    decision.maskedCard + " amount(fen) " + std::to_string(parsed.amountFen) + " cashier " +
+                    parsed.cashierCode + " -> " + decision.code);
     return BuildTerminalResponse(decision, auth, reference);
 }
 

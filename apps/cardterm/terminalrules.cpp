@@ -13,7 +13,8 @@ namespace {
 
 constexpr int AmountStart = 2;
 constexpr int AmountWidth = 12;
-constexpr int ReservedEnd = 34; // bytes 15-34 are blanks
+constexpr int ReservedEnd = 34; // bytes 15-34 are blanks (a refund: 15-26 the original)
+constexpr int OriginalWidth = 12;
 constexpr int StationWidth = 8;
 constexpr int CashierWidth = 6;
 constexpr int FirstPieceWidth = 37;
@@ -89,6 +90,8 @@ bool LoadTerminalConfig(const std::string& path, TerminalConfig* config, std::st
     }
     if (json.contains("logFile") && json["logFile"].is_string())
         c.logFile = json["logFile"].get<std::string>();
+    if (json.contains("journalFile") && json["journalFile"].is_string())
+        c.journalFile = json["journalFile"].get<std::string>();
     *config = c;
     return true;
 }
@@ -99,8 +102,9 @@ bool ParseTerminalRequest(const std::string& request, TerminalRequest* parsed, s
         *error = "request shorter than " + std::to_string(FixedLength) + " bytes";
         return false;
     }
-    if (request.compare(0, 2, "00") != 0) {
-        *error = "transaction type is not 00";
+    const bool refund = request.compare(0, 2, "01") == 0;
+    if (!refund && request.compare(0, 2, "00") != 0) {
+        *error = "transaction type is neither 00 nor 01";
         return false;
     }
     const std::string amount = request.substr(AmountStart, AmountWidth);
@@ -108,13 +112,23 @@ bool ParseTerminalRequest(const std::string& request, TerminalRequest* parsed, s
         *error = "amount field is not 12 digits";
         return false;
     }
-    for (int i = AmountStart + AmountWidth; i < ReservedEnd; ++i) {
+    TerminalRequest r;
+    r.refund = refund;
+    int reserved = AmountStart + AmountWidth;
+    if (refund) {
+        r.original = request.substr(std::size_t(reserved), OriginalWidth);
+        if (!AllDigits(r.original)) {
+            *error = "original reference is not 12 digits";
+            return false;
+        }
+        reserved += OriginalWidth;
+    }
+    for (int i = reserved; i < ReservedEnd; ++i) {
         if (request[std::size_t(i)] != ' ') {
             *error = "reserved fields are not blank";
             return false;
         }
     }
-    TerminalRequest r;
     r.amountFen = std::stoll(amount);
     std::size_t spare = request.size() - FixedLength;
     std::size_t pos = ReservedEnd;
@@ -147,6 +161,44 @@ TerminalDecision Decide(const TerminalConfig& config, const TerminalRequest& req
     else
         d.code = Approved;
     return d;
+}
+
+TerminalDecision DecideRefund(const TerminalJournal& journal, const TerminalRequest& request)
+{
+    TerminalDecision d;
+    d.amountFen = request.amountFen;
+    d.maskedCard = MaskCard(request.firstPiece);
+    const auto sold = journal.sold.find(request.original);
+    const auto refunded = journal.refunded.find(request.original);
+    const long long left = sold == journal.sold.end()
+                               ? 0
+                               : sold->second - (refunded == journal.refunded.end() ? 0 : refunded->second);
+    if (request.amountFen <= 0)
+        d.code = InvalidAmount;
+    else if (sold == journal.sold.end())
+        d.code = UnknownOriginal;
+    else if (request.amountFen > left)
+        d.code = RefundTooLarge;
+    else
+        d.code = Approved;
+    return d;
+}
+
+TerminalJournal LoadTerminalJournal(const std::string& path)
+{
+    TerminalJournal journal;
+    std::ifstream in(path);
+    std::string kind, reference;
+    long long fen = 0;
+    while (in >> kind >> reference >> fen)
+        (kind == "S" ? journal.sold : journal.refunded)[reference] += fen;
+    return journal;
+}
+
+void AppendToJournal(const std::string& path, char kind, const std::string& reference, long long fen)
+{
+    std::ofstream out(path, std::ios::app);
+    out << kind << ' ' << reference << ' ' << fen << '\n';
 }
 
 std::string MaskCard(const std::string& cardNo)

@@ -1,6 +1,7 @@
 // The card-terminal simulator's rules: request parsing, approval, response.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -9,7 +10,8 @@ namespace qiantai::cardterm {
 struct TerminalConfig {
     long long amountLimitFen = 5000000; // 50000.00
     std::set<std::string> declinedCards;
-    std::string logFile; // empty: standard error
+    std::string logFile;     // empty: standard error
+    std::string journalFile; // the transactions made, for refunds; empty: this process only
 };
 
 // Reads the JSON configuration:
@@ -18,6 +20,8 @@ struct TerminalConfig {
 bool LoadTerminalConfig(const std::string& path, TerminalConfig* config, std::string* error);
 
 struct TerminalRequest {
+    bool refund = false;  // type "01": gives back part or all of an earlier sale
+    std::string original; // a refund's original reference number (bytes 15-26)
     long long amountFen = 0;
     std::string stationNo;
     std::string cashierCode;
@@ -26,7 +30,9 @@ struct TerminalRequest {
 };
 
 // Parses the fixed-field request; a field longer than its width moves the
-// later ones. False with the reason when the layout is broken.
+// later ones. Type "00" is a sale, "01" a refund, which carries the original
+// sale's reference number in bytes 15-26. False with the reason when the
+// layout is broken.
 bool ParseTerminalRequest(const std::string& request, TerminalRequest* parsed, std::string* error);
 
 // Response codes.
@@ -37,6 +43,18 @@ constexpr const char* InvalidCard = "D00014";
 constexpr const char* DeclinedCard = "D00005";
 constexpr const char* OverLimit = "D00061";
 constexpr const char* ConfigError = "E00096";
+constexpr const char* UnknownOriginal = "D00025"; // a refund of a sale this terminal did not make
+constexpr const char* RefundTooLarge = "D00064";  // more than is left of the sale
+
+// What the terminal sold and gave back, by reference number, in fen.
+struct TerminalJournal {
+    std::map<std::string, long long> sold, refunded;
+};
+
+// The journal file: one line per approved transaction, "S REF FEN" or
+// "R REF FEN". A missing file is an empty journal.
+TerminalJournal LoadTerminalJournal(const std::string& path);
+void AppendToJournal(const std::string& path, char kind, const std::string& reference, long long fen);
 
 struct TerminalDecision {
     std::string code;
@@ -45,6 +63,9 @@ struct TerminalDecision {
 };
 
 TerminalDecision Decide(const TerminalConfig& config, const TerminalRequest& request);
+// A refund: approved only for a sale in `journal` with at least its amount
+// left to give back.
+TerminalDecision DecideRefund(const TerminalJournal& journal, const TerminalRequest& request);
 
 // "************1234": never more than the last four digits.
 std::string MaskCard(const std::string& cardNo);

@@ -36,6 +36,8 @@ INSERT INTO tbSysmsg (f_Csmc, f_Csz, f_Bz) VALUES ('sgddyhs', '20', '上柜（�
 INSERT INTO tbSysmsg (f_Csmc, f_Csz, f_Bz) VALUES ('sgdhscfs', '0', '上柜（直配）单号生成方式');
 INSERT INTO tbSysmsg (f_Csmc, f_Csz, f_Bz) VALUES ('tbddyhs', '20', '退补单打印行数');
 INSERT INTO tbSysmsg (f_Csmc, f_Csz, f_Bz) VALUES ('tbdhscfs', '0', '退补单号生成方式');
+INSERT INTO tbSysmsg (f_Csmc, f_Csz, f_Bz) VALUES ('thqxts', '7', '退货期限天数');
+INSERT INTO tbSysmsg (f_Csmc, f_Csz, f_Bz) VALUES ('thqldx', '0', '退货时券类兑现');
 INSERT INTO tbSysmsg (f_Csmc, f_Csz, f_Bz) VALUES ('ykddyhs', '20', '移库单打印行数');
 INSERT INTO tbSysmsg (f_Csmc, f_Csz, f_Bz) VALUES ('ykdhscfs', '0', '移库单号生成方式');
 INSERT INTO tbSysmsg (f_Csmc, f_Csz, f_Bz) VALUES ('syddyhs', '20', '损溢单打印行数');

@@ -36,5 +36,9 @@ constexpr int CheckDeliveryStock = 916;
 
 // Serial numbers of tracked products.
 constexpr int CheckSerial = 950; // product; serial; ref message
+// Returns against a recorded sale.
+constexpr int LoadReturnOriginal = 930;   // original number; ref header, lines, payments, cards; ref message
+constexpr int AllocateReturnNumber = 931; // cashier; name; group; ref number; ref message
+constexpr int SaveReturn = 932; // number; cashier; name; tag; original; lines; payments; cards; ref message
 
 } // namespace qiantai::dispid

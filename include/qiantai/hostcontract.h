@@ -689,5 +689,124 @@ struct CheckSerial {
     static Request request(const QVariantList& a) { return {TextArg(a, Product), TextArg(a, Serial)}; }
 };
 
+// Returns against a recorded sale: the original's returnable lines and
+// payments, the return's number and the return document itself.
+
+// f_Xsfs of a return document in the sale tables; its quantities and
+// amounts are negative and its payment rows are refunds.
+inline constexpr int ReturnSaleMethod = 9;
+
+// Store parameters of returns: days after its sale within which a sale may
+// be returned (7 when absent), and "1" when the part paid by coupons and
+// certificates is paid out in cash.
+inline constexpr char ReturnDaysKey[] = "thqxts";
+inline constexpr int DefaultReturnDays = 7;
+inline constexpr char ReturnCouponsAsCashKey[] = "thqldx";
+
+// The right to take goods back; a supervisor's grant of it is noted against
+// the return, not the sale the till has open.
+inline constexpr char ReturnRight[] = "9920";
+
+// The original's header: one row.
+inline constexpr ColumnSpec ReturnHeaderColumns[] = {
+    {"f_Djh", FieldType::Text, 20},   {"f_Bmbm", FieldType::Text, 20},  {"f_Zdrq", FieldType::Text, 8},
+    {"f_Syybm", FieldType::Text, 20}, {"f_Yyybm", FieldType::Text, 20}, {"f_Yyymc", FieldType::Text, 40},
+    {"f_Hykh", FieldType::Text, 30},  {"f_Xsje", FieldType::Float, 0},  {"f_Djje", FieldType::Float, 0},
+};
+
+// The original's lines: sold and still returnable quantity, the amount the
+// line was paid with its share of a discount on the whole sale, and what a
+// return of all that is left of it refunds.
+inline constexpr ColumnSpec ReturnLineColumns[] = {
+    {"f_Dnxh", FieldType::Integer, 0}, {"f_Spbm", FieldType::Text, 15}, {"f_Spmc", FieldType::Text, 60},
+    {"f_Jldw", FieldType::Text, 20},   {"f_Sl", FieldType::Float, 0},   {"f_Xssl", FieldType::Float, 0},
+    {"f_Ktsl", FieldType::Float, 0},   {"f_Ssje", FieldType::Float, 0}, {"f_Ktje", FieldType::Float, 0},
+    {"f_Xskz", FieldType::Integer, 0},
+};
+
+// The original's payments by kind and card: paid (cash net of change) and
+// still refundable.
+inline constexpr ColumnSpec ReturnPaymentColumns[] = {
+    {"f_Zffs", FieldType::Integer, 0},  {"f_Hykh", FieldType::Text, 30}, {"f_Hyzh", FieldType::Text, 30},
+    {"f_Hyklx", FieldType::Integer, 0}, {"f_Zfje", FieldType::Float, 0}, {"f_Ktje", FieldType::Float, 0},
+};
+
+// What the return takes back: the original's line and the quantity.
+inline constexpr ColumnSpec ReturnRequestLineColumns[] = {
+    {"f_Dnxh", FieldType::Integer, 0},
+    {"f_Thsl", FieldType::Float, 0},
+};
+
+struct LoadReturnOriginal {
+    static constexpr int id = dispid::LoadReturnOriginal;
+    enum Arg { Original, Header, Lines, Payments, Cards, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString original;
+    };
+    struct Answer {
+        DataPacket header, lines, payments, cards; // cards: the original's bank card rows
+    };
+    static QVariantList args(const Request& r)
+    {
+        return {r.original, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+    }
+    static Request request(const QVariantList& a) { return {TextArg(a, Original)}; }
+    static void write(QVariantList& a, const Answer& x)
+    {
+        a[Header] = packetToVariant(x.header);
+        a[Lines] = packetToVariant(x.lines);
+        a[Payments] = packetToVariant(x.payments);
+        a[Cards] = packetToVariant(x.cards);
+    }
+    static Answer answer(const QVariantList& a)
+    {
+        return {PacketArg(a, Header), PacketArg(a, Lines), PacketArg(a, Payments), PacketArg(a, Cards)};
+    }
+};
+
+// A number in the series the store parameter tbdhscfs names.
+using AllocateReturnNumber = AllocateNumber<dispid::AllocateReturnNumber>;
+
+// Payments: one row per refund, amounts positive, in PaymentColumns (no
+// change row); cards: the card terminal's refund transactions in
+// CardColumns, f_YposLsh the original transaction's serial.
+struct SaveReturn {
+    static constexpr int id = dispid::SaveReturn;
+    enum Arg { Number, Cashier, CashierName, OperatorTag, Original, Lines, Payments, Cards, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString number, cashier, cashierName, operatorTag, original;
+        DataPacket lines, payments, cards;
+    };
+    static QVariantList args(const Request& r)
+    {
+        return {r.number,
+                r.cashier,
+                r.cashierName,
+                r.operatorTag,
+                r.original,
+                packetToVariant(r.lines),
+                packetToVariant(r.payments),
+                packetToVariant(r.cards),
+                QVariant()};
+    }
+    // `ok` says whether the three packets are packets.
+    static Request request(const QVariantList& a, bool* ok)
+    {
+        bool lines = false, payments = false, cards = false;
+        Request r{TextArg(a, Number),
+                  TextArg(a, Cashier),
+                  TextArg(a, CashierName),
+                  TextArg(a, OperatorTag),
+                  TextArg(a, Original),
+                  PacketArg(a, Lines, &lines),
+                  PacketArg(a, Payments, &payments),
+                  PacketArg(a, Cards, &cards)};
+        *ok = lines && payments && cards;
+        return r;
+    }
+};
+
 } // namespace contract
 } // namespace qiantai

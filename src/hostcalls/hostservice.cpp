@@ -221,6 +221,30 @@ bool HostService::AllocateDeliveryDocumentNumber(const QString& cashier, const Q
         "AllocateDeliveryDocumentNumber", {cashier, cashierName, counterGroup}, number);
 }
 
+bool HostService::LoadReturnOriginal(const QString& original, contract::LoadReturnOriginal::Answer& answer)
+{
+    using Op = contract::LoadReturnOriginal;
+    QVariantList args = Op::args({original});
+    if (!invoke("LoadReturnOriginal", Op::id, args, Op::refusal))
+        return false;
+    answer = Op::answer(args);
+    return true;
+}
+
+bool HostService::AllocateReturnNumber(const QString& cashier, const QString& cashierName,
+                                       const QString& counterGroup, QString& number)
+{
+    return allocateNumber<contract::AllocateReturnNumber>("AllocateReturnNumber",
+                                                          {cashier, cashierName, counterGroup}, number);
+}
+
+bool HostService::SaveReturn(const contract::SaveReturn::Request& request)
+{
+    using Op = contract::SaveReturn;
+    QVariantList args = Op::args(request);
+    return invoke("SaveReturn", Op::id, args, Op::refusal);
+}
+
 bool HostService::CalculateRebate(DataPacket& lines, double& rebate)
 {
     using Op = contract::CalculateRebate;

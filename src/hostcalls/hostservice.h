@@ -111,6 +111,12 @@ public:
     // it is sold and not returned at this store.
     bool CheckSerial(const QString& productCode, const QString& serial);
 
+    // Returns against a recorded sale.
+    bool LoadReturnOriginal(const QString& original, contract::LoadReturnOriginal::Answer& answer);
+    bool AllocateReturnNumber(const QString& cashier, const QString& cashierName, const QString& counterGroup,
+                              QString& number);
+    bool SaveReturn(const contract::SaveReturn::Request& request);
+
 private:
     // Calls `dispId` and checks the answer. `errorIndex` is the argument that
     // holds a refusal's text, -1 for none. Sets status and error.

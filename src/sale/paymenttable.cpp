@@ -41,6 +41,7 @@ void BuildPaymentMethods(SaleSession& s)
 }
 
 const char* const ReprintReceiptTool = "ReprintReceipt";
+const char* const ReturnGoodsTool = "ReturnGoods";
 
 void BuildSystemTools(SaleSession& s)
 {
@@ -48,6 +49,7 @@ void BuildSystemTools(SaleSession& s)
     addTool(s.SystemTools, "001", "使用会员卡", "FrmUseHyk");
     addTool(s.SystemTools, "002", "会员卡余额查询", "FrmHykzf");
     addTool(s.SystemTools, "003", "重印上一张小票", ReprintReceiptTool);
+    addTool(s.SystemTools, "004", "退货", ReturnGoodsTool);
 }
 
 const TPayment* FindPaymentMethod(const TAllPayment& methods, const QString& code)

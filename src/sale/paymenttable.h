@@ -15,9 +15,11 @@ void BuildPaymentMethods(SaleSession& s);
 
 // The form name of the tool that reprints the last receipt.
 extern const char* const ReprintReceiptTool; // "ReprintReceipt"
+// The form name of the tool that takes goods back against a sale.
+extern const char* const ReturnGoodsTool; // "ReturnGoods"
 
 // Fills SystemTools with the entries of the system tools menu: the member
-// card identification, the balance query and the receipt reprint.
+// card identification, the balance query, the receipt reprint and returns.
 void BuildSystemTools(SaleSession& s);
 
 // First method whose Code equals `code` exactly; nullptr when none.

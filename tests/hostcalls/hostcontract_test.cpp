@@ -324,6 +324,33 @@ QList<SentCase> SentCases()
          {T("100009"), T("GT-0001"), Null},
          2,
          Reread<CheckSerial>()},
+        // Returns against a recorded sale.
+        {"LoadReturnOriginal",
+         dispid::LoadReturnOriginal,
+         [](HostService& h) {
+             LoadReturnOriginal::Answer a;
+             h.LoadReturnOriginal(S("0000000001"), a);
+         },
+         {T("0000000001"), Null, Null, Null, Null, Null},
+         5,
+         Reread<LoadReturnOriginal>()},
+        {"AllocateReturnNumber",
+         dispid::AllocateReturnNumber,
+         [=](HostService& h) mutable { h.AllocateReturnNumber(S("0001"), S("收银"), S("0101"), text); },
+         {T("0001"), T("收银"), T("0101"), Null, Null},
+         4,
+         Reread<AllocateReturnNumber>()},
+        {"SaveReturn",
+         dispid::SaveReturn,
+         [](HostService& h) {
+             h.SaveReturn({S("R1"), S("0001"), S("收银"), S("tag"), S("D1"), Lines(), Lines(), Lines()});
+         },
+         {T("R1"), T("0001"), T("收银"), T("tag"), T("D1"), LinesArg(), LinesArg(), LinesArg(), Null},
+         8,
+         [](const QVariantList& a) {
+             bool ok = false;
+             return SaveReturn::args(SaveReturn::request(a, &ok));
+         }},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "base/numbertext.h"
 #include "devices/cardfrontendstation.h"
 #include "hostcalls/sysparamrules.h"
+#include "qiantai/hostcontract.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -29,6 +30,16 @@ QString ParamRefusal(const QString& key, const QString& value)
             return error;
         return minutes > 0 ? QString() : QStringLiteral("保留分钟数必须大于0");
     }
+    if (key.compare(QLatin1String(contract::ReturnDaysKey), Qt::CaseInsensitive) == 0) {
+        int days = 0;
+        if (!TextToInteger(value, days, error))
+            return error;
+        return days >= 0 ? QString() : QStringLiteral("退货期限天数不能小于0");
+    }
+    if (key.compare(QLatin1String(contract::ReturnCouponsAsCashKey), Qt::CaseInsensitive) == 0)
+        return value == QLatin1String("0") || value == QLatin1String("1")
+                   ? QString()
+                   : QStringLiteral("退货时券类兑现只能是0或1");
     for (const SysParamRule& rule : SysParamRules()) {
         const Qt::CaseSensitivity cs = rule.exactKey ? Qt::CaseSensitive : Qt::CaseInsensitive;
         if (key.compare(QLatin1String(rule.key), cs) != 0)

@@ -3,6 +3,7 @@
 #include "base/money.h"
 
 #include <QMap>
+#include <QSet>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -112,11 +113,29 @@ QList<CardDifference> ReconcileCardPayments(const QList<StoredCardPayment>& stor
         g.type = type;
         return g;
     };
-    for (const StoredCardPayment& s : stored)
-        group(s.document, s.type, s.cardNo).stored.append(&s);
+    // A return's refund is the charge of the sale it returns given back:
+    // such a charge pairs with the sale's payment as charged, and the
+    // refund is settled. A refund without one is the store's alone.
+    QSet<const JournalEntry*> givenBackByReturn;
+    for (const StoredCardPayment& s : stored) {
+        if (s.amount >= 0 || s.original.isEmpty()) {
+            group(s.document, s.type, s.cardNo).stored.append(&s);
+            continue;
+        }
+        const QString key = PairKey(s.original, s.type, s.cardNo);
+        const JournalEntry* back = nullptr;
+        for (const JournalEntry& j : journal)
+            if (j.reversed && !givenBackByReturn.contains(&j) &&
+                PairKey(j.document, j.type, j.cardNo) == key && MoneyEquals(j.amount, -s.amount))
+                back = &j;
+        if (back)
+            givenBackByReturn.insert(back);
+        else
+            group(s.document, s.type, s.cardNo).stored.append(&s);
+    }
     for (const JournalEntry& j : journal) {
         Group& g = group(j.document, j.type, j.cardNo);
-        (j.reversed ? g.reversed : g.charged).append(&j);
+        (j.reversed && !givenBackByReturn.contains(&j) ? g.reversed : g.charged).append(&j);
     }
     QList<CardDifference> out;
     for (Group& g : groups)

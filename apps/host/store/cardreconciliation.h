@@ -42,7 +42,8 @@ struct CardDifference {
 // and (member cards) card number: equal amounts first, then the rest in
 // order. Certificates pair by document and amount, as the store keeps no
 // certificate number. Charges given back count only against a payment left
-// without a charge. In document order.
+// without a charge; a return's refund settles the charge of its sale given
+// back. In document order.
 QList<CardDifference> ReconcileCardPayments(const QList<StoredCardPayment>& stored,
                                             const QList<JournalEntry>& journal);
 

@@ -39,6 +39,7 @@ QList<Tables> MonthTables(Database& store, const QDate& day)
 struct Document {
     QString cashier;
     QString collectedBy; // the document that collected this one
+    QString returns;     // a return: the sale it returns
 };
 
 class Reader {
@@ -53,7 +54,8 @@ public:
                                "h.f_Gqbz, h.f_Xsbz, (SELECT COUNT(*) FROM %2 l WHERE l.f_Djh = "
                                "h.f_Djh), (SELECT COALESCE(SUM(l.f_Zdzkzr), 0) FROM %2 l WHERE "
                                "l.f_Djh = h.f_Djh), (SELECT COALESCE(SUM(l.f_Sgzkzr), 0) FROM %2 l "
-                               "WHERE l.f_Djh = h.f_Djh) FROM %1 h WHERE h.f_Rzrq = ?")
+                               "WHERE l.f_Djh = h.f_Djh), h.f_Xsfs, (SELECT r.f_Ydjh FROM tbHostReturn r "
+                               "WHERE r.f_Djh = h.f_Djh) FROM %1 h WHERE h.f_Rzrq = ?")
                     .arg(t.header, t.lines),
                 {day_}, &docs, error))
             return false;
@@ -61,6 +63,14 @@ public:
         for (int r = 0; r < docs.rowCount(); ++r) {
             const QString number = docs.value(r, 0).toString();
             CashierDay& c = cashier(docs.value(r, 1).toString(), docs.value(r, 2).toString());
+            if (!t.preSale && docs.value(r, 11).toInt() == contract::ReturnSaleMethod) {
+                ++c.returns;
+                c.returnAmount -= docs.value(r, 3).toDouble();
+                Document& d = documents_[number];
+                d.cashier = c.cashier;
+                d.returns = docs.value(r, 12).toString();
+                continue;
+            }
             ++c.documents;
             c.lines += docs.value(r, 8).toInt();
             c.total += docs.value(r, 3).toDouble();
@@ -98,7 +108,16 @@ public:
             const int type = pay.value(r, 1).toInt();
             const double amount = pay.value(r, 2).toDouble();
             const QString card = pay.value(r, 3).toString().trimmed();
-            CashierDay& c = byCode_[documents_.value(number).cashier];
+            const Document& doc = documents_.value(number);
+            CashierDay& c = byCode_[doc.cashier];
+            if (!doc.returns.isEmpty()) { // refunds, stored negative
+                if (type == paytype::Change)
+                    continue;
+                c.refunds[type] -= amount;
+                if (type == paytype::MemberCard || type == paytype::Certificate)
+                    cards_.append({number, c.cashier, type, card, amount, doc.returns});
+                continue;
+            }
             if (type == paytype::Change) {
                 c.change += amount;
             } else if (type == paytype::Cash && amount < 0) { // the collection row
@@ -176,9 +195,11 @@ private:
     static void Round(CashierDay& c)
     {
         for (double* v : {&c.total, &c.change, &c.depositAmount, &c.suspendedAmount, &c.collectedAmount,
-                          &c.autoDiscount, &c.manualDiscount})
+                          &c.autoDiscount, &c.manualDiscount, &c.returnAmount})
             *v = RoundMoney(*v);
         for (double& v : c.payments)
+            v = RoundMoney(v);
+        for (double& v : c.refunds)
             v = RoundMoney(v);
         for (double& v : c.customerAccounts)
             v = RoundMoney(v);
@@ -203,6 +224,10 @@ private:
         sum.autoDiscount += c.autoDiscount;
         sum.manualDiscount += c.manualDiscount;
         sum.grants += c.grants;
+        sum.returns += c.returns;
+        sum.returnAmount += c.returnAmount;
+        for (auto it = c.refunds.cbegin(); it != c.refunds.cend(); ++it)
+            sum.refunds[it.key()] += it.value();
     }
 
     Database& store_;
@@ -230,7 +255,7 @@ const QList<PaymentTypeName>& PaymentTypeNames()
 
 double CashierDay::cashToHandIn() const
 {
-    return RoundMoney(payment(paytype::Cash) - change - suspendedAmount);
+    return RoundMoney(payment(paytype::Cash) - change - suspendedAmount - refund(paytype::Cash));
 }
 
 bool IsDayText(const QString& day)

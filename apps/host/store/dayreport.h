@@ -41,10 +41,14 @@ struct CashierDay {
     QMap<QString, double> customerAccounts; // customer code -> amount booked
     double autoDiscount = 0, manualDiscount = 0;
     QList<Grant> grants;
+    int returns = 0;           // return documents (not counted above)
+    double returnAmount = 0;   // what they refunded
+    QMap<int, double> refunds; // by payment type, positive
 
     double payment(int type) const { return payments.value(type); }
+    double refund(int type) const { return refunds.value(type); }
     // Cash in the drawer: cash taken, less change, less the suspended
-    // documents' cash, which their collector takes.
+    // documents' cash, which their collector takes, less cash refunded.
     double cashToHandIn() const;
 };
 
@@ -55,12 +59,14 @@ struct DayReport {
 };
 
 // A card payment the store booked: member card (type 6, with the card
-// number) or welfare certificate (type 8; the store keeps no number).
+// number) or welfare certificate (type 8; the store keeps no number). A
+// return's refund has a negative amount and names the sale it returns.
 struct StoredCardPayment {
     QString document, cashier;
     int type = 0;
     QString cardNo;
     double amount = 0;
+    QString original = {};
 };
 
 struct DayReportQuery {

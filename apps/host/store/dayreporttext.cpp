@@ -57,7 +57,11 @@ QList<QPair<QString, QString>> Figures(const CashierDay& c)
         {QStringLiteral("统收金额"), MoneyText(c.collectedAmount)},
         {QStringLiteral("自动折扣"), MoneyText(c.autoDiscount)},
         {QStringLiteral("手工折扣"), MoneyText(c.manualDiscount)},
+        {QStringLiteral("退货单据"), QString::number(c.returns)},
+        {QStringLiteral("退货金额"), MoneyText(c.returnAmount)},
     };
+    for (const PaymentTypeName& n : PaymentTypeNames())
+        f.append({QStringLiteral("退") + QString::fromUtf8(n.name), MoneyText(c.refund(n.type))});
     return f;
 }
 

@@ -414,7 +414,9 @@ QString Canonical(const QVariant& v)
     }
 }
 
-void AddPacket(QCryptographicHash& h, const DataPacket& p)
+} // namespace
+
+void AddPacketToDigest(QCryptographicHash& h, const DataPacket& p)
 {
     QStringList names;
     for (const DataColumn& c : p.columns())
@@ -429,6 +431,8 @@ void AddPacket(QCryptographicHash& h, const DataPacket& p)
     }
     h.addData(QByteArrayLiteral("\x1d"));
 }
+
+namespace {
 
 // What makes a document the same document: who and where, lines, amounts,
 // payments, bank card rows, suspension and collected numbers. Names, the
@@ -450,10 +454,10 @@ QString Digest(const SaleDocument& doc, const Prepared& p)
                               p.collectedSales.join(QLatin1Char(',')),
                               p.collectedPreSales.join(QLatin1Char(','))};
     h.addData(head.join(QChar(0x1f)).toUtf8());
-    AddPacket(h, doc.lines);
+    AddPacketToDigest(h, doc.lines);
     bool ok = false;
-    AddPacket(h, packetFromVariant(doc.bundle.value(0), &ok));
-    AddPacket(h, p.cards);
+    AddPacketToDigest(h, packetFromVariant(doc.bundle.value(0), &ok));
+    AddPacketToDigest(h, p.cards);
     // The units sold, as stored; a document without any keeps the digest it
     // always had.
     for (const SoldSerial& u : p.serials)

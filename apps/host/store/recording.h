@@ -10,6 +10,8 @@
 
 #include <QVariantList>
 
+class QCryptographicHash;
+
 namespace qiantai::host {
 
 // The sales methods, as the save operations name them.
@@ -48,6 +50,10 @@ bool SettleCentreOrders(HostContext& ctx, QString* message);
 // entry, the last cash row of its payments; its cash amount when it has no
 // payment rows.
 QString OwedAmountSql(const QString& header, const QString& payments);
+
+// Adds a packet's column names and values to a document's content digest,
+// numbers in full precision.
+void AddPacketToDigest(QCryptographicHash& h, const DataPacket& p);
 
 // The remark marker of a document waiting to be collected.
 inline QString CollectionMarker()

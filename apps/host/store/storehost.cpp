@@ -7,6 +7,7 @@
 #include "limitedoffers.h"
 #include "recording.h"
 #include "serials.h"
+#include "returns.h"
 #include "storerecords.h"
 
 #include "base/logcategories.h"
@@ -129,10 +130,15 @@ struct StoreHostOperations {
         if (!HasRight(h.ctx_, employee, r.rightCode))
             return false;
         // Another employee's right used while this till's document is open
-        // is an authorization: the day report names who gave it.
+        // is an authorization: the day report names who gave it. The return
+        // right is the return's, the others the open sale's.
+        const bool returning =
+            r.rightCode.trimmed() == QLatin1String(op::ReturnRight) && !h.return_.isEmpty();
+        const QString& document = returning ? h.return_ : h.document_;
+        const QString& cashier = returning ? h.returnCashier_ : h.documentCashier_;
         QString msg;
-        if (!h.document_.isEmpty() && employee != h.documentCashier_ &&
-            !RecordGrant(h.ctx_, h.document_, h.documentCashier_, employee, r.rightCode.trimmed(), &msg))
+        if (!document.isEmpty() && employee != cashier &&
+            !RecordGrant(h.ctx_, document, cashier, employee, r.rightCode.trimmed(), &msg))
             qCWarning(lcHostStore).noquote() << "authorization not recorded:" << msg;
         return true;
     }
@@ -269,6 +275,48 @@ struct StoreHostOperations {
         return true;
     }
 
+    static QVariant loadReturnOriginal(StoreHost& h, QVariantList& args)
+    {
+        ReturnOriginal o;
+        QString msg;
+        if (!LoadReturnOriginal(h.ctx_, StoredCode(op::LoadReturnOriginal::request(args).original), &o, &msg))
+            return Refuse(args, msg);
+        op::LoadReturnOriginal::write(args, {o.header, o.lines, o.payments, o.cards});
+        return true;
+    }
+
+    static QVariant allocateReturnNumber(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::AllocateReturnNumber::request(args);
+        QString number, msg;
+        if (!AllocateReturnNumber(h.ctx_, r.cashier.trimmed(), r.counterGroup.trimmed(), &number, &msg))
+            return Refuse(args, msg);
+        op::AllocateReturnNumber::write(args, {number});
+        // A supervisor's authorization of the return is noted against it.
+        h.return_ = number;
+        h.returnCashier_ = r.cashier.trimmed();
+        return true;
+    }
+
+    static QVariant saveReturn(StoreHost& h, QVariantList& args)
+    {
+        bool ok = false;
+        const auto r = op::SaveReturn::request(args, &ok);
+        if (!ok)
+            return Refuse(args, QStringLiteral("保存退货单：退货明细、退款明细或银行卡明细不是数据包"));
+        ReturnDocument d;
+        d.number = StoredCode(r.number);
+        d.cashier = StoredCode(r.cashier);
+        d.cashierName = r.cashierName;
+        d.operatorTag = r.operatorTag;
+        d.original = StoredCode(r.original);
+        d.lines = r.lines;
+        d.payments = r.payments;
+        d.cards = r.cards;
+        QString msg;
+        return Answer(RecordReturnDocument(h.ctx_, d, &msg), args, msg);
+    }
+
     static QVariant prepareProductLookup(StoreHost& h, QVariantList& args)
     {
         QString msg;
@@ -389,6 +437,9 @@ struct StoreHostOperations {
             entry<op::CheckStock>(checkStock),
             entry<op::CheckDeliveryStock>(checkDeliveryStock),
             entry<op::CheckSerial>(checkSerial),
+            entry<op::LoadReturnOriginal>(loadReturnOriginal),
+            entry<op::AllocateReturnNumber>(allocateReturnNumber),
+            entry<op::SaveReturn>(saveReturn),
         };
         for (const Entry& e : table)
             if (e.id == dispId)
@@ -447,7 +498,7 @@ bool RepeatableWhole(int dispId)
     return dispId != dispid::ExecuteSql && dispId != dispid::ExecuteCentreSql &&
            dispId != dispid::RecordCardConsumption && dispId != dispid::SaveSale &&
            dispId != dispid::SaveDeliverySale && dispId != dispid::SaveInstallSale &&
-           dispId != dispid::SaveCentralDeliverySale;
+           dispId != dispid::SaveCentralDeliverySale && dispId != dispid::SaveReturn;
 }
 
 } // namespace

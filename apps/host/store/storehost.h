@@ -44,8 +44,10 @@ private:
     std::unique_ptr<Database> store_;
     std::unique_ptr<Database> centre_;
     HostContext ctx_;
-    // The document number this till was last given, and for whom.
+    // The document number this till was last given, and for whom; and the
+    // last return number, which grants of the return right are noted against.
     QString document_, documentCashier_;
+    QString return_, returnCashier_;
     QString storeLocation_;
     std::unique_ptr<StandbyRefresher> standby_; // first to stop
 };

@@ -163,6 +163,12 @@ bool PrintReceipt(SaleSession& s, const DataPacket& saleLines, QString* error)
     return PrintReceipt(s, saleLines, StationReportOutput(), error);
 }
 
+bool PrintReceiptCopy(SaleSession& s, const ReceiptCopy& copy, const QString& reportOutput, QString* error)
+{
+    s.LastReceipt = copy;
+    return printCopy(s, copy.kind, copy.body, reportOutput, error);
+}
+
 bool ReprintLastReceipt(SaleSession& s, const QString& reportOutput, QString* error)
 {
     const ReceiptCopy& copy = s.LastReceipt;

@@ -8,6 +8,7 @@
 namespace qiantai {
 
 struct SaleSession;
+struct ReceiptCopy;
 class Report;
 
 // The template category of sale receipts (also the template's name).
@@ -35,6 +36,11 @@ bool PrintReceipt(SaleSession& s, const DataPacket& saleLines, const QString& re
 
 // PrintReceipt to the station's [Report] Output.
 bool PrintReceipt(SaleSession& s, const DataPacket& saleLines, QString* error);
+
+// Prints `copy`, an already rendered slip of another document (a return's),
+// the way a receipt prints, and keeps it as the one a reprint prints again.
+// Fails as PrintReceipt does.
+bool PrintReceiptCopy(SaleSession& s, const ReceiptCopy& copy, const QString& reportOutput, QString* error);
 
 // Prints s.LastReceipt again the way it printed, under the mark of
 // ReprintMarked; records nothing. False with *error when there is none in

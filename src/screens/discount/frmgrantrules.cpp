@@ -7,13 +7,16 @@ namespace qiantai {
 
 QString GrantHeading(const QString& right)
 {
+    if (right == RightReturnGoods)
+        return QStringLiteral("退货授权");
     return right == RightBelowCost ? QStringLiteral("低于进价授权") : QStringLiteral("低于最低售价授权");
 }
 
 QString GrantMissingRightMessage(const QString& right, const QString& typedCode)
 {
-    const QString missing = right == RightBelowCost ? QStringLiteral(" 没有低于最后进价的权限")
-                                                    : QStringLiteral(" 没有低于最低售价的权限");
+    const QString missing = right == RightReturnGoods ? QStringLiteral(" 没有退货的权限")
+                            : right == RightBelowCost ? QStringLiteral(" 没有低于最后进价的权限")
+                                                      : QStringLiteral(" 没有低于最低售价的权限");
     return QStringLiteral("职员 ") + typedCode + missing;
 }
 

@@ -2,6 +2,8 @@
 // employee code and password.
 #pragma once
 
+#include "qiantai/hostcontract.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -9,7 +11,11 @@ namespace qiantai {
 
 class HostService;
 
-// "低于进价授权" for the right to sell below cost, "低于最低售价授权" otherwise.
+// The right to take goods back against a sale.
+inline const QString RightReturnGoods = QString::fromLatin1(contract::ReturnRight);
+
+// "退货授权" for returns, "低于进价授权" for the right to sell below cost,
+// "低于最低售价授权" otherwise.
 QString GrantHeading(const QString& right);
 
 // The refusal for an employee without the right, naming the code as typed.

@@ -13,6 +13,7 @@
 #include "screens/lookups/frminputxsxx.h"
 #include "screens/lookups/frmselect.h"
 #include "screens/lookups/showhostmessage.h"
+#include "screens/returns/returntool.h"
 #include "screens/sales/limitedoffer.h"
 #include "screens/sales/salegrid.h"
 #include "screens/sales/salegridrules.h"
@@ -130,6 +131,7 @@ void TFrmMain::FormCreate(const StartupServices& services)
     }
     params_ = startup.Params();
     RegisterReceiptReprintTool();
+    RegisterReturnTool();
     startupOk_ = true;
 }
 

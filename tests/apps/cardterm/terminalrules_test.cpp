@@ -1,5 +1,7 @@
 #include "devices/cardrequest.h"
+
 #include "terminalrules.h"
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,7 @@ TEST(ParseTerminalRequest, RefusesABrokenLayout)
     const std::string good = ModuleRequest(QStringLiteral("01"), QStringLiteral("6222021234567890"), {}, 100);
     std::string shortText = good.substr(0, 188);
     std::string badType = good;
-    badType[1] = '1';
+    badType[1] = '7';
     std::string badAmount = good;
     badAmount[5] = 'x';
     std::string busyReserved = good;
@@ -78,6 +80,57 @@ TEST(Decide, RulesOfTheConfiguration)
         r.firstPiece = c.card;
         r.amountFen = c.fen;
         EXPECT_EQ(Decide(config, r).code, c.code) << c.card << " " << c.fen;
+    }
+}
+
+// A refund request: type 01, the original's reference in bytes 15-26.
+std::string RefundRequest(const std::string& original, qint64 fen)
+{
+    std::string r = ModuleRequest(QStringLiteral("01"), QStringLiteral("6222021234567890"), {}, fen);
+    r[1] = '1';
+    r.replace(14, original.size(), original);
+    return r;
+}
+
+TEST(ParseTerminalRequest, ARefundCarriesItsOriginalReference)
+{
+    TerminalRequest r;
+    std::string error;
+    ASSERT_TRUE(ParseTerminalRequest(RefundRequest("103000001001", 500), &r, &error)) << error;
+    EXPECT_TRUE(r.refund);
+    EXPECT_EQ(r.original, "103000001001");
+    EXPECT_EQ(r.amountFen, 500);
+    for (const std::string& original : {std::string("10300000100"), std::string("1030000010x1")}) {
+        std::string bad = RefundRequest(original, 500);
+        EXPECT_FALSE(ParseTerminalRequest(bad, &r, &error)) << original;
+    }
+}
+
+TEST(DecideRefund, OnlyWhatThisTerminalSoldAndNoMoreThanIsLeft)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("journal")).toStdString();
+    EXPECT_TRUE(LoadTerminalJournal(path).sold.empty()); // no file yet
+    AppendToJournal(path, 'S', "103000001001", 10000);
+    AppendToJournal(path, 'R', "103000001001", 2500);
+    AppendToJournal(path, 'S', "103000001002", 300);
+    const TerminalJournal journal = LoadTerminalJournal(path);
+    const struct {
+        const char* original;
+        long long fen;
+        const char* code;
+    } cases[] = {
+        {"103000001001", 7500, Approved},   {"103000001001", 7501, RefundTooLarge},
+        {"103000001002", 300, Approved},    {"103000009999", 100, UnknownOriginal},
+        {"103000001001", 0, InvalidAmount},
+    };
+    for (const auto& c : cases) {
+        TerminalRequest r;
+        r.refund = true;
+        r.original = c.original;
+        r.amountFen = c.fen;
+        EXPECT_EQ(DecideRefund(journal, r).code, c.code) << c.original << " " << c.fen;
     }
 }
 

@@ -385,6 +385,77 @@ TEST_P(DayReportTest, CardPaymentsAreReconciledWithTheCardServersJournalOfTheDay
     }
 }
 
+// 0002 takes back A whole in cash; 0001 takes back B whole, each kind
+// refunded what it paid.
+TEST_P(DayReportTest, ReturnsAreReportedApartAndCashToHandInIsNetOfCashRefunds)
+{
+    recordTheDay();
+    const QString customer = QStringLiteral("000001");
+    const auto giveBack = [&](const QString& cashier, const QString& original, const QList<Pay>& refunds,
+                              const QList<QStringList>& cards) {
+        QVariantList number{cashier, QString(), QStringLiteral("0101"), QVariant(), QVariant()};
+        ASSERT_TRUE(call(dispid::AllocateReturnNumber, number).toBool())
+            << number[4].toString().toStdString();
+        DataPacket lines = contract::PacketWithColumns(contract::ReturnRequestLineColumns);
+        lines.appendRow({0, 1.0});
+        DataPacket pay = contract::PacketWithColumns(contract::PaymentColumns);
+        for (const Pay& p : refunds)
+            pay.appendRow({p.type, p.amount, p.card, p.account, 0});
+        QVariantList args = contract::SaveReturn::args(
+            {number[3].toString(), cashier, QString(), QString(), original, lines, pay, CardPacket(cards)});
+        ASSERT_TRUE(call(dispid::SaveReturn, args).toBool()) << args.last().toString().toStdString();
+    };
+    giveBack(QStringLiteral("0002"), a_, {{0, 2999}}, {});
+    QStringList bankRefund = BankCardRow(QString(), QStringLiteral("100000"), QStringLiteral("2"));
+    bankRefund[12] = QStringLiteral("1");
+    giveBack(QStringLiteral("0001"), b_,
+             {{5, 1000},
+              {6, 999, QStringLiteral("M0001"), QStringLiteral("A0001")},
+              {7, 1000, customer, customer}},
+             {bankRefund});
+    const DayReport report = read();
+    ASSERT_EQ(report.cashiers.size(), 2);
+    const CashierDay& wang = report.cashiers[0];
+    const CashierDay& zhang = report.cashiers[1];
+    const struct {
+        const char* figure;
+        double wang, zhang, total;
+        double (*of)(const CashierDay&);
+    } figures[] = {
+        // The sales stay as they were.
+        {"documents", 4, 1, 5, [](const CashierDay& c) { return double(c.documents); }},
+        {"sale amount", 9196, 219, 9415, [](const CashierDay& c) { return c.total; }},
+        {"cash", 3699, 300, 3999, [](const CashierDay& c) { return c.payment(paytype::Cash); }},
+        {"returns", 1, 1, 2, [](const CashierDay& c) { return double(c.returns); }},
+        {"return amount", 2999, 2999, 5998, [](const CashierDay& c) { return c.returnAmount; }},
+        {"cash refunded", 0, 2999, 2999, [](const CashierDay& c) { return c.refund(paytype::Cash); }},
+        {"bank card refunded", 1000, 0, 1000,
+         [](const CashierDay& c) { return c.refund(paytype::BankCard); }},
+        {"member card refunded", 999, 0, 999,
+         [](const CashierDay& c) { return c.refund(paytype::MemberCard); }},
+        {"account refunded", 1000, 0, 1000,
+         [](const CashierDay& c) { return c.refund(paytype::CustomerAccount); }},
+        {"cash to hand in", 3549, 198 - 2999, 3747 - 2999,
+         [](const CashierDay& c) { return c.cashToHandIn(); }},
+    };
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.figure);
+        EXPECT_DOUBLE_EQ(f.of(wang), f.wang);
+        EXPECT_DOUBLE_EQ(f.of(zhang), f.zhang);
+        EXPECT_DOUBLE_EQ(f.of(report.total), f.total);
+    }
+    // The member card refund, for the card server's journal.
+    ASSERT_EQ(cards_.size(), 3);
+    const auto refund =
+        std::find_if(cards_.cbegin(), cards_.cend(), [](const StoredCardPayment& p) { return p.amount < 0; });
+    ASSERT_NE(refund, cards_.cend());
+    EXPECT_EQ(refund->original, b_);
+    EXPECT_DOUBLE_EQ(refund->amount, -999);
+    const QString text = DayReportText(report, 42, std::nullopt);
+    EXPECT_TRUE(text.contains(QStringLiteral("退货金额"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("退现金"))) << text.toStdString();
+}
+
 TEST(CardReconciliation, SeveralPaymentsOfOneDocumentPairByAmountFirst)
 {
     using Kind = CardDifference::Kind;
@@ -416,6 +487,18 @@ TEST(CardReconciliation, SeveralPaymentsOfOneDocumentPairByAmountFirst)
          {{"D", "0001", member, card, 30}},
          {{1, member, QStringLiteral("M2"), "D", "0001", 30, false}},
          {Kind::StoreOnly, Kind::JournalOnly}},
+        {"a return's refund of the charge given back",
+         {{"D", "0001", member, card, 80}, {"R", "0002", member, card, -80, "D"}},
+         {{1, member, card, "D", "0001", 80, true}},
+         {}},
+        {"a return's refund whose charge was not given back",
+         {{"D", "0001", member, card, 80}, {"R", "0002", member, card, -80, "D"}},
+         {{1, member, card, "D", "0001", 80, false}},
+         {Kind::StoreOnly}},
+        {"a charge given back without a return",
+         {{"D", "0001", member, card, 80}, {"R", "0002", member, card, -80, "E"}},
+         {{1, member, card, "D", "0001", 80, true}},
+         {Kind::StoreOnly, Kind::ReversedButBooked}},
     };
     for (const auto& c : cases) {
         QList<Kind> kinds;

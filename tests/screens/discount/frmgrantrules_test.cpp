@@ -16,6 +16,8 @@ TEST(GrantRulesTest, TextsPerRight)
     // The code as typed, blanks included.
     EXPECT_EQ(GrantMissingRightMessage("9907", "0012 "), QStringLiteral("职员 0012  没有低于最低售价的权限"));
     EXPECT_EQ(GrantMissingRightMessage("9912", "0012"), QStringLiteral("职员 0012 没有低于最后进价的权限"));
+    EXPECT_EQ(GrantHeading("9920"), QStringLiteral("退货授权"));
+    EXPECT_EQ(GrantMissingRightMessage("9920", "0012"), QStringLiteral("职员 0012 没有退货的权限"));
 }
 
 namespace {

@@ -34,6 +34,7 @@
 #include "screens/lookups/frminputxsxx.h"
 #include "screens/lookups/frmkhxx.h"
 #include "screens/lookups/inputquery.h"
+#include "screens/returns/returntool.h"
 #include "screens/sales/salegrid.h"
 
 #include <QApplication>
@@ -857,6 +858,22 @@ std::vector<FieldCase> Fields()
          }},
         {"输入序列号 TfrmInputXlh", "100009, its quantity 1, Enter", "serial box", FieldKind::Code,
          [](FuzzWorld& w) { return SerialBox(w); }},
+        {"退货 TfrmInputQuery", "F10, 4 Enter", "original sale number", FieldKind::Code,
+         [](FuzzWorld& w) {
+             auto d = std::make_shared<TfrmInputQuery>(QStringLiteral("退货"), QStringLiteral("原销售单号"),
+                                                       QString(), QChar(), InputDialogColors(), nullptr);
+             d->show();
+             QLineEdit* edit = d->edit();
+             OpenedField f{d, edit};
+             // Enter closes the box; the number goes to the host as typed.
+             f.confirm = [edit, &w] {
+                 const QString typed = edit->text();
+                 PressEnter(edit);
+                 HostService host(w.session.HostObject.get());
+                 (void)LoadReturnDraft(host, typed);
+             };
+             return f;
+         }},
         {"客户信息 TfrmKhxx", "F1", "customer information", FieldKind::Text,
          [](FuzzWorld&) {
              auto d = std::make_shared<TfrmKhxx>(nullptr);

@@ -1,0 +1,253 @@
+#include "screens/returns/frmreturn.h"
+
+#include "base/numbertext.h"
+#include "devices/systemclock.h"
+#include "hostcalls/hostservice.h"
+#include "report/report.h"
+#include "report/reportprinter.h"
+#include "sale/salesession.h"
+#include "screens/checkout/receipt.h"
+#include "screens/lookups/inputquery.h"
+#include "screens/lookups/showhostmessage.h"
+#include "screens/returns/returnslip.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qiantai {
+
+namespace {
+
+const QString Caption = QStringLiteral("退货");
+const QString LinesHint = QStringLiteral("Enter 修改退货数量  F4 删除  F1 退款  Esc 放弃退货");
+const QString RefundHint = QStringLiteral("Enter 确认退货并打印退货单  Esc 返回修改");
+
+QString Quantity(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+// The slip of the recorded return as the station prints receipts: the text
+// slip, or the "销货退单" template.
+bool BuildSlip(const SaleSession& s, const ReturnSlip& slip, ReceiptCopy* copy, QString* error)
+{
+    const QDateTime now = ModuleClock().Now();
+    copy->documentNo = slip.number;
+    if (s.Xsxpdyfs == QLatin1String("1")) {
+        copy->kind = ReceiptCopy::Kind::Text;
+        copy->body = BuildReturnSlipText(slip, now);
+        return true;
+    }
+    const QString category = QString::fromUtf8(ReturnSlipCategory);
+    for (int r = 0; r < s.ReturnTemplates.rowCount(); ++r) {
+        if (s.ReturnTemplates.value(r, QStringLiteral("f_reportname"))
+                .toString()
+                .compare(category, Qt::CaseInsensitive))
+            continue;
+        Report report;
+        if (!report.Load(s.ReturnTemplates.value(r, QStringLiteral("f_reportinfo")).toString(), error))
+            return false;
+        for (const auto& [name, value] : ReturnSlipVariables(slip, now))
+            report.SetVariable(name, value);
+        report.SetDataSource(ReturnSlipLines(slip));
+        copy->kind = ReceiptCopy::Kind::Template;
+        copy->body = report.RenderText();
+        return true;
+    }
+    *error = category + QStringLiteral("报表模板不存在！");
+    return false;
+}
+
+} // namespace
+
+TfrmReturn::TfrmReturn(QWidget* parent, SaleSession& session, ReturnDraft draft, QString number,
+                       bool couponsAsCash)
+    : TBlueFrame(parent), session_(session), draft_(std::move(draft)), number_(std::move(number)),
+      couponsAsCash_(couponsAsCash)
+{
+    setObjectName(QStringLiteral("frmReturn"));
+    setHeading(QStringLiteral("退货  退货单号：") + number_);
+    setKeyHint(LinesHint);
+    setBodySize(QSize(640, 360));
+    auto* layout = new QVBoxLayout(body());
+    kind_ = new QLabel(Caption, body());
+    kind_->setObjectName(QStringLiteral("returnKind"));
+    kind_->setStyleSheet(QStringLiteral("color: red; font-size: 28px; font-weight: bold;"));
+    original_ = new QLabel(QStringLiteral("原单号：") + draft_.original(), body());
+    original_->setObjectName(QStringLiteral("returnOriginal"));
+    grid_ = new QTableWidget(0, 6, body());
+    grid_->setObjectName(QStringLiteral("returnGrid"));
+    grid_->setHorizontalHeaderLabels({QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+                                      QStringLiteral("可退数量"), QStringLiteral("退货数量"),
+                                      QStringLiteral("实付单价"), QStringLiteral("退款金额")});
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    total_ = new QLabel(body());
+    total_->setObjectName(QStringLiteral("returnTotal"));
+    refundText_ = new QLabel(body());
+    refundText_->setObjectName(QStringLiteral("returnRefunds"));
+    layout->addWidget(kind_);
+    layout->addWidget(original_);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(total_);
+    layout->addWidget(refundText_);
+    routeKeys(grid_);
+    refresh();
+    grid_->setFocus();
+    if (grid_->rowCount() > 0)
+        grid_->selectRow(0);
+}
+
+void TfrmReturn::refresh()
+{
+    const int current = grid_->currentRow();
+    grid_->setRowCount(int(draft_.lines().size()));
+    for (int r = 0; r < draft_.lines().size(); ++r) {
+        const ReturnDraftLine& l = draft_.lines()[r];
+        const QStringList cells{l.product,
+                                l.name,
+                                Quantity(l.returnable),
+                                Quantity(l.quantity),
+                                MoneyText(l.unitPrice()),
+                                MoneyText(l.refund())};
+        for (int c = 0; c < cells.size(); ++c)
+            grid_->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    if (grid_->rowCount() > 0)
+        grid_->selectRow(qBound(0, current, grid_->rowCount() - 1));
+    total_->setText(QStringLiteral("退款合计：") + MoneyText(draft_.total()));
+}
+
+int TfrmReturn::message(const QString& text, int kind)
+{
+    return ShowHostMessage(text, Caption, QString(), InfoKind(kind), this);
+}
+
+void TfrmReturn::changeQuantity()
+{
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= draft_.lines().size())
+        return;
+    QString value = Quantity(draft_.lines()[row].quantity);
+    if (!InputTextQuery(Caption, QStringLiteral("退货数量"), value, QChar(), this))
+        return;
+    bool ok = false;
+    const double quantity = value.trimmed().toDouble(&ok);
+    const Result<> r =
+        ok ? draft_.setQuantity(row, quantity) : Result<>(Failure{QStringLiteral("退货数量不是数字")});
+    if (!r)
+        message(r.error(), int(InfoKind::Statement));
+    refresh();
+}
+
+void TfrmReturn::deleteLine()
+{
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= draft_.lines().size())
+        return;
+    if (message(QStringLiteral("真的要删除当前行记录吗？"), int(InfoKind::Question)) != 1)
+        return;
+    draft_.removeLine(row);
+    refresh();
+}
+
+void TfrmReturn::showRefunds()
+{
+    if (draft_.isEmpty()) {
+        message(QStringLiteral("没有退货的商品"), int(InfoKind::Statement));
+        return;
+    }
+    refunds_ = draft_.refunds(couponsAsCash_);
+    for (const ReturnRefund& r : refunds_)
+        if (r.type == paytype::BankCard || r.type == paytype::MemberCard) {
+            // Card refunds go through the card terminal and the card
+            // server, which this till does not do yet.
+            message(QStringLiteral("原单有") + ReturnKindName(r.type) +
+                        QStringLiteral("付款，本收银台还不能退回到卡上，请到服务台办理退货"),
+                    int(InfoKind::Statement));
+            return;
+        }
+    QStringList lines;
+    for (const ReturnRefund& r : refunds_)
+        lines.append(QStringLiteral("退") + ReturnKindName(r.type) + QStringLiteral("：") +
+                     MoneyText(r.amount));
+    refundText_->setText(lines.join(QStringLiteral("  ")));
+    confirming_ = true;
+    setKeyHint(RefundHint);
+}
+
+void TfrmReturn::record()
+{
+    HostService host(session_.HostObject.get());
+    contract::SaveReturn::Request request{number_,
+                                          session_.Syybm,
+                                          session_.Syymc,
+                                          session_.OperatorTag,
+                                          draft_.original(),
+                                          draft_.linesPacket(),
+                                          ReturnDraft::RefundPacket(refunds_),
+                                          contract::PacketWithColumns(contract::CardColumns)};
+    if (!host.SaveReturn(request)) {
+        ShowHostMessage(host.lastError(), QStringLiteral("退货时出错"), QString(), InfoKind::Statement, this);
+        return;
+    }
+    ReturnSlip slip;
+    slip.storeName = session_.Bmmc;
+    slip.storeDepartment = session_.Dybm;
+    slip.number = number_;
+    slip.original = draft_.original();
+    slip.group = draft_.group();
+    slip.cashier = session_.Syybm;
+    slip.cashierName = session_.Syymc;
+    slip.lines = draft_.lines();
+    slip.refunds = refunds_;
+    slip.total = draft_.total();
+    ReceiptCopy copy;
+    QString error;
+    if (!BuildSlip(session_, slip, &copy, &error) ||
+        !PrintReceiptCopy(session_, copy, StationReportOutput(), &error))
+        ShowHostMessage(error + QStringLiteral("\n退货单已保存，可用F10重印"), QStringLiteral("出错提示"),
+                        QString(), InfoKind::Statement, this);
+    finish(QDialog::Accepted);
+}
+
+bool TfrmReturn::frameKey(QKeyEvent* event)
+{
+    if (IsEscKey(event)) {
+        if (confirming_) {
+            confirming_ = false;
+            refundText_->clear();
+            setKeyHint(LinesHint);
+        } else if (message(QStringLiteral("真的要放弃退货吗？"), int(InfoKind::Question)) == 1) {
+            finish(QDialog::Rejected);
+        }
+        return true;
+    }
+    if (IsEnterKey(event)) {
+        if (confirming_)
+            record();
+        else
+            changeQuantity();
+        return true;
+    }
+    if (confirming_)
+        return event->key() != Qt::Key_Up && event->key() != Qt::Key_Down;
+    switch (event->key()) {
+    case Qt::Key_F1:
+        showRefunds();
+        return true;
+    case Qt::Key_F4:
+        deleteLine();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace qiantai

@@ -1,0 +1,50 @@
+// The return screen: the original sale's returnable lines under the red
+// label "退货", the quantities taken back, the refund and, after F1, how it
+// goes back. Enter on a line changes its quantity, F4 deletes it, F1 shows
+// the refund, Enter then records the return and prints its slip; Esc asks
+// before it leaves (after F1 it goes back to the lines).
+#pragma once
+
+#include "controls/blueframe.h"
+#include "sale/returndraft.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace qiantai {
+
+struct SaleSession;
+
+class TfrmReturn : public TBlueFrame {
+    Q_OBJECT
+public:
+    // `number` is the return's number, already allocated.
+    TfrmReturn(QWidget* parent, SaleSession& session, ReturnDraft draft, QString number, bool couponsAsCash);
+
+    const ReturnDraft& draft() const { return draft_; }
+
+protected:
+    bool frameKey(QKeyEvent* event) override;
+
+private:
+    void refresh();
+    void changeQuantity();
+    void deleteLine();
+    void showRefunds();
+    void record();
+    int message(const QString& text, int kind);
+
+    SaleSession& session_;
+    ReturnDraft draft_;
+    QString number_;
+    bool couponsAsCash_;
+    bool confirming_ = false;
+    QList<ReturnRefund> refunds_;
+    QLabel* kind_;
+    QLabel* original_;
+    QTableWidget* grid_;
+    QLabel* total_;
+    QLabel* refundText_;
+};
+
+} // namespace qiantai
