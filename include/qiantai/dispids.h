@@ -34,4 +34,12 @@ constexpr int GetDistributionCentre = 914; // department; ref centre; ref messag
 constexpr int CheckStock = 915;
 constexpr int CheckDeliveryStock = 916;
 
+// Cash drawer and the cashier's shift.
+constexpr int LogDrawerOpening = 940; // cashier; reason; document; authorized by; ref message
+constexpr int ShiftState = 941;       // cashier; ref number; ref float; ref opened; ref expected; ref message
+constexpr int OpenShift = 942;        // cashier; name; float; ref number; ref message
+constexpr int ShiftCashMovement = 943; // cashier; amount; reason; authorized by; ref message
+constexpr int ShiftReport = 944;       // cashier; ref text; ref message
+constexpr int CloseShift = 945;        // cashier; counted; card slips; ref Z number; ref text; ref message
+
 } // namespace qiantai::dispid

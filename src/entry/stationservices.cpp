@@ -3,6 +3,7 @@
 #include "base/inifile.h"
 #include "devices/stationprinter.h"
 #include "devices/systemclock.h"
+#include "entry/stationdrawer.h"
 #include "report/report.h"
 #include "sale/salesession.h"
 
@@ -39,6 +40,9 @@ StartupServices StationStartupServices()
             printer->CheckStatus();
         session.PosPrinter = std::move(printer);
         return true;
+    };
+    services.openDevices = [](SaleSession& session) {
+        session.Drawer = CreateStationDrawer(session.PosPrinter != nullptr);
     };
     return services;
 }

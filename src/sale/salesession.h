@@ -19,6 +19,7 @@ class QWidget;
 
 namespace qiantai {
 
+class CashDrawer;
 class PosPrinter;
 
 // The receipt of the last recorded document as it went to the printer, kept
@@ -92,6 +93,7 @@ struct SaleSession : StoreSettings, SaleDocument {
     QWidget* OwnerWindow = nullptr;
 
     std::shared_ptr<qiantai::PosPrinter> PosPrinter; // the station's receipt printer; printer mode only
+    std::shared_ptr<CashDrawer> Drawer;              // the station's cash drawer; none when it has none
 
     // Built by the start-up from the store's settings.
     TAllPayment PaymentMethods;

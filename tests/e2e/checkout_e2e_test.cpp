@@ -162,8 +162,12 @@ QString Squeezed(QString s)
 // the text with a line feed, four paper feeds, a full cut.
 struct PrintedReceipt {
     bool framed = false;
-    QStringList lines; // GBK-decoded, split at CR LF
+    bool drawerPulse = false; // the drawer was opened before the receipt
+    QStringList lines;        // GBK-decoded, split at CR LF
 };
+
+// ESC p to pin 2 for 100 ms, then 500 ms: the station's default pulse.
+const QByteArray DrawerPulse("\x1b\x70\x00\x32\xfa", 5);
 
 PrintedReceipt ReadReceipt(const QByteArray& bytes)
 {
@@ -173,7 +177,9 @@ PrintedReceipt ReadReceipt(const QByteArray& bytes)
     r.framed = bytes.startsWith(Start) && bytes.endsWith(End);
     if (!r.framed)
         return r;
-    const QByteArray body = bytes.mid(Start.size(), bytes.size() - Start.size() - End.size());
+    r.drawerPulse = bytes.mid(Start.size()).startsWith(DrawerPulse);
+    const qsizetype from = Start.size() + (r.drawerPulse ? DrawerPulse.size() : 0);
+    const QByteArray body = bytes.mid(from, bytes.size() - from - End.size());
     r.lines = FromGbk(body).split(QStringLiteral("\r\n"));
     return r;
 }
@@ -390,6 +396,7 @@ TEST(CheckoutEndToEnd, CashSalesAreStoredAndPrintTheTextReceipt)
 
         const PrintedReceipt receipt = ReadReceipt(printer.bytes());
         ASSERT_TRUE(receipt.framed);
+        EXPECT_TRUE(receipt.drawerPulse) << "cash opens the drawer before the receipt";
         const QStringList& l = receipt.lines;
         ASSERT_EQ(l.size(), 21) << l.join(QLatin1Char('|')).toStdString();
         const QString title = QStringLiteral("电器连锁一号门店销货单");
@@ -638,8 +645,9 @@ TEST(CheckoutEndToEnd, PaperOutIsToldAndTheSaleStoredOnce)
             << dump << ": " << message.toStdString();
     }
     // Nothing of the receipt reached the printer, which was asked when the
-    // screen opened and before each of the two receipts.
-    EXPECT_EQ(printer.bytes().toHex(' '), QByteArray("\x1b\x40\x1c\x26", 4).toHex(' '));
+    // screen opened and before each of the two receipts; the drawer opened
+    // for the cash before them.
+    EXPECT_EQ(printer.bytes().toHex(' '), (QByteArray("\x1b\x40\x1c\x26", 4) + DrawerPulse).toHex(' '));
     EXPECT_EQ(printer.statusRequests(), 3 * 3);
     EXPECT_EQ(Headers(store, QStringLiteral("Xsmxzb")).size(), 1);
 }
@@ -723,5 +731,108 @@ TEST(CheckoutEndToEnd, EnterAfterARecordingFailureStoresOneDocument)
                                        "'000001'")
                             .arg(month)),
             (QList<QStringList>{{c.credit}}));
+    }
+}
+
+// The drawer opens for a sale that took cash, before its receipt, and the
+// opening is logged with the sale's number; not for a sale paid wholly by
+// bank card, nor with [Drawer] Kick=0.
+TEST(CheckoutEndToEnd, TheDrawerOpensForCashBeforeTheReceipt)
+{
+    struct Case {
+        const char* name;
+        QString pay; // from the payment picker, up to the paid amount shown
+        QString kick;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"cash", QStringLiteral("<Enter><waitfor frmFkje>120<Enter><waitfor Fkje_Value 120.00>\n"), {}, true},
+        {"bank card",
+         QStringLiteral("4<Enter><waitfor frmFkje><Enter><waitfor Value_0004 100.00>\n"),
+         {},
+         false},
+        {"cash, drawer off",
+         QStringLiteral("<Enter><waitfor frmFkje>100<Enter><waitfor Fkje_Value 100.00>\n"),
+         QStringLiteral("0"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2EStore store;
+        ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+        Prepare(store);
+        if (!c.kick.isEmpty())
+            store.SetIni(QStringLiteral("Drawer"), QStringLiteral("Kick"), c.kick);
+        LoopbackReceiver printer(LoopbackReceiver::Status{});
+        UseTextReceipt(store, printer.port());
+        const Sale sale{StorePickup, AmountLine(QStringLiteral("100")), {}, {}, {}};
+        const HostRun run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                                          SaleKeys(sale) + c.pay + Record + Leave);
+        EXPECT_EQ(run.status, 0) << run.output.toStdString();
+
+        const QList<QStringList> headers = Headers(store, QStringLiteral("Xsmxzb"));
+        ASSERT_EQ(headers.size(), 1);
+        const PrintedReceipt receipt = ReadReceipt(printer.bytes());
+        ASSERT_TRUE(receipt.framed) << printer.bytes().toHex(' ').toStdString();
+        EXPECT_EQ(receipt.drawerPulse, c.opens);
+        EXPECT_EQ(printer.bytes().count(QByteArray("\x1b\x70", 2)), c.opens ? 1 : 0);
+        const QList<QStringList> log = store.Query(
+            QStringLiteral("SELECT f_Xh, f_Syybm, f_Yy, f_Djh, f_Sqr FROM tbDrawerLog ORDER BY f_Xh"));
+        const QList<QStringList> logged = {{"1", "0001", QStringLiteral("销售"), headers[0][0], ""}};
+        EXPECT_EQ(log, c.opens ? logged : QList<QStringList>());
+    }
+}
+
+// F10 "开钱箱" outside a sale: a cashier without the drawer right needs a
+// supervisor who holds it; each opening is logged as 无销售 with who
+// authorized it. The entry is the menu's last: Up from the first.
+TEST(CheckoutEndToEnd, ANoSaleOpeningNeedsTheRightOrASupervisor)
+{
+    const QString tool = QStringLiteral("<F10><waitfor frmSysTool><Up><Enter>");
+    const QString leave = QStringLiteral("<wait 300><Esc><waitfor frmInfo><Enter>\n");
+    struct Case {
+        const char* name;
+        QStringList rights; // employee, right
+        QString keys;       // after the sale's start
+        QList<QStringList> log;
+        QString refusal; // told on the way
+    };
+    const Case cases[] = {
+        {"the cashier holds the right",
+         {QStringLiteral("0001")},
+         tool,
+         {{"1", "0001", QStringLiteral("无销售"), "", ""}},
+         {}},
+        {"a supervisor with the right after one without",
+         {QStringLiteral("0002")},
+         tool + QStringLiteral("<waitfor frmGrant>0001<Enter>0001<Enter><waitfor frmInfo><dump %1><Enter>"
+                               "<waitfor frmGrant>0002<Enter>0002<Enter>"),
+         {{"1", "0001", QStringLiteral("无销售"), "", "0002"}},
+         QStringLiteral("职员 0001 没有开钱箱的权限")},
+        {"cancelled without a supervisor", {}, tool + QStringLiteral("<waitfor frmGrant><Esc>"), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2EStore store;
+        ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+        Prepare(store);
+        for (const QString& employee : c.rights)
+            store.Exec(
+                QStringLiteral("INSERT INTO tbZyqx (f_Zybm, f_Qxbm) VALUES ('%1', '9921')").arg(employee));
+        LoopbackReceiver printer(LoopbackReceiver::Status{});
+        UseTextReceipt(store, printer.port());
+        const QString told = store.Path(QStringLiteral("told.txt"));
+        const HostRun run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                                          qiantai::test::BeginSale() +
+                                              QString(c.keys).replace(QStringLiteral("%1"), told) + leave);
+        EXPECT_EQ(run.status, 0) << run.output.toStdString();
+        EXPECT_EQ(store.Query(QStringLiteral("SELECT f_Xh, f_Syybm, f_Yy, f_Djh, f_Sqr FROM tbDrawerLog")),
+                  c.log);
+        EXPECT_EQ(printer.bytes().count(DrawerPulse), c.log.size());
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(ScreenDump::Read(told).Label(QStringLiteral("message")), c.refusal);
+        }
+        // Nothing was sold, and no authorization is booked against a document.
+        EXPECT_TRUE(Headers(store, QStringLiteral("Xsmxzb")).isEmpty());
+        EXPECT_TRUE(store.Query(QStringLiteral("SELECT * FROM tbHostGrant")).isEmpty());
     }
 }

@@ -584,3 +584,34 @@ TEST_F(StationEndToEnd, ScriptedAndOffscreenRunsPrintNoQtPlatformNoise)
             << run.output.toStdString();
     }
 }
+
+// The cash drawer's line: its settings, and its state where the printer
+// answers DLE EOT 1 (bit 2 high: open).
+TEST_F(StationEndToEnd, TheDrawerLineSaysWhatThePrinterReports)
+{
+    const struct {
+        const char* name;
+        char printerStatus;
+        QString kick, pin;
+        const char* level;
+        const char* line;
+    } cases[] = {
+        {"closed", 0x12, {}, {}, "ok ", "cash drawer on pin 2 of the receipt printer: closed"},
+        {"open", 0x16, {}, QStringLiteral("5"), "warn", "cash drawer on pin 5 of the receipt printer: open"},
+        {"off", 0x16, QStringLiteral("0"), {}, "ok ", "cash drawer: off ([Drawer] Kick=0)"},
+        {"a pin without a connector", 0x12, {}, QStringLiteral("3"), "FAIL", "[Drawer] Pin must be 2 or 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusPrinter printer{{{1, c.printerStatus}, {4, 0x12}}};
+        store_.SetIni(QStringLiteral("Printer"), QStringLiteral("OmronPrinter"),
+                      QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port()));
+        store_.SetIni(QStringLiteral("Drawer"), QStringLiteral("Kick"), c.kick);
+        store_.SetIni(QStringLiteral("Drawer"), QStringLiteral("Pin"), c.pin);
+        const HostRun run = Check(store_);
+        bool seen = false;
+        for (const QString& line : Lines(run, QString::fromLatin1(c.level)))
+            seen = seen || line.contains(QLatin1String(c.line));
+        EXPECT_TRUE(seen) << run.output.toStdString();
+    }
+}

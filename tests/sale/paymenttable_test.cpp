@@ -46,7 +46,7 @@ TEST(PaymentMethods, BuildingAgainReplacesTheTable)
     BuildSystemTools(s);
     BuildSystemTools(s);
     EXPECT_EQ(s.PaymentMethods.Count(), 7);
-    ASSERT_EQ(s.SystemTools.Count(), 3);
+    ASSERT_EQ(s.SystemTools.Count(), 4);
     EXPECT_EQ(s.SystemTools[0].Code, "001");
     EXPECT_EQ(s.SystemTools[0].Caption, QString::fromUtf8("使用会员卡"));
     EXPECT_EQ(s.SystemTools[0].FormName, "FrmUseHyk");
@@ -56,6 +56,9 @@ TEST(PaymentMethods, BuildingAgainReplacesTheTable)
     EXPECT_EQ(s.SystemTools[2].Code, "003");
     EXPECT_EQ(s.SystemTools[2].Caption, QString::fromUtf8("重印上一张小票"));
     EXPECT_EQ(s.SystemTools[2].FormName, "ReprintReceipt");
+    EXPECT_EQ(s.SystemTools[3].Code, "005");
+    EXPECT_EQ(s.SystemTools[3].Caption, QString::fromUtf8("开钱箱"));
+    EXPECT_EQ(s.SystemTools[3].FormName, "OpenDrawer");
 }
 
 TEST(PaymentMethods, TypeNumberByExactCodeFirstMatch)

@@ -9,7 +9,8 @@ namespace qiantai {
 
 class HostService;
 
-// "低于进价授权" for the right to sell below cost, "低于最低售价授权" otherwise.
+// "低于进价授权" for the right to sell below cost, "开钱箱授权" for the drawer,
+// "低于最低售价授权" otherwise.
 QString GrantHeading(const QString& right);
 
 // The refusal for an employee without the right, naming the code as typed.

@@ -20,6 +20,8 @@
 #include "screens/sales/saleslabels.h"
 #include "screens/sales/saleslayout.h"
 #include "screens/sales/salespanel.h"
+#include "screens/shift/drawertool.h"
+#include "screens/shift/shifttools.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -127,6 +129,10 @@ void TFrmMain::FormCreate(const StartupServices& services)
     }
     params_ = startup.Params();
     RegisterReceiptReprintTool();
+    RegisterDrawerTool();
+    RegisterShiftTools();
+    if (!StartShift(s, dialogOwner()))
+        return;
     startupOk_ = true;
 }
 
@@ -521,6 +527,9 @@ void TFrmMain::SystemTools()
 {
     OpenSystemTools(*session_, dialogOwner(), panFooter_);
     RefreshMemberLine();
+    // The shift was closed: the next cashier opens the screen again.
+    if (TakeShiftClosed(*session_))
+        close();
 }
 
 void TFrmMain::deleteCurrentLine()

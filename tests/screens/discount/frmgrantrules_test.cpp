@@ -16,6 +16,8 @@ TEST(GrantRulesTest, TextsPerRight)
     // The code as typed, blanks included.
     EXPECT_EQ(GrantMissingRightMessage("9907", "0012 "), QStringLiteral("职员 0012  没有低于最低售价的权限"));
     EXPECT_EQ(GrantMissingRightMessage("9912", "0012"), QStringLiteral("职员 0012 没有低于最后进价的权限"));
+    EXPECT_EQ(GrantHeading("9921"), QStringLiteral("开钱箱授权"));
+    EXPECT_EQ(GrantMissingRightMessage("9921", "0001"), QStringLiteral("职员 0001 没有开钱箱的权限"));
 }
 
 namespace {
