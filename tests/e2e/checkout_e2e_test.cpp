@@ -836,3 +836,93 @@ TEST(CheckoutEndToEnd, ANoSaleOpeningNeedsTheRightOrASupervisor)
         EXPECT_TRUE(store.Query(QStringLiteral("SELECT * FROM tbHostGrant")).isEmpty());
     }
 }
+
+// A shift at the till with [Shift] Enabled=1: float 500.00, two cash sales
+// (100.00 paid 120.00, 50.00 paid exactly), a pay-out of 200.00 that a
+// supervisor authorizes, the X report, and a close counted 1.00 short; the
+// Z report prints, is stored as number 1 and reprints byte for byte; the
+// screen opened again starts shift 2, whose Z report is number 2.
+TEST(CheckoutEndToEnd, AShiftFromItsFloatToItsCountedClose)
+{
+    E2EStore store;
+    ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+    Prepare(store);
+    store.SetIni(QStringLiteral("Shift"), QStringLiteral("Enabled"), QStringLiteral("1"));
+    store.Exec(QStringLiteral("INSERT INTO tbZyqx (f_Zybm, f_Qxbm) VALUES ('0002', '9921')"));
+    LoopbackReceiver printer(LoopbackReceiver::Status{});
+    UseTextReceipt(store, printer.port());
+
+    // The F10 entries counted from the menu's end: 中班报表, 交班, 存取款.
+    const auto tool = [](int fromEnd) {
+        return QStringLiteral("<F10><waitfor frmSysTool>") + QStringLiteral("<Up>").repeated(fromEnd) +
+               QStringLiteral("<Enter>");
+    };
+    const QString floatKeys = QStringLiteral("<waitfor prompt 请输入备用金:>500<Enter><waitfor frmSelect>\n");
+    const Sale first{StorePickup, AmountLine(QStringLiteral("100")), {}, {}, {QStringLiteral("120")}};
+    const Sale second{StorePickup, AmountLine(QStringLiteral("50")), {}, {}, {QStringLiteral("50")}};
+    const QString payOut = tool(3) + QStringLiteral("<waitfor prompt 存取款类型（1存入，2取出）:>2<Enter>"
+                                                    "<waitfor prompt 取出金额:>200<Enter>"
+                                                    "<waitfor prompt 原因:>bank<Enter>"
+                                                    "<waitfor frmGrant>0002<Enter>0002<Enter><wait 300>\n");
+    const QString xReport = tool(1) + QStringLiteral("<wait 300>\n");
+    const QString closeKeys =
+        tool(2) + QStringLiteral("<waitfor prompt 应有现金450.00，请输入实点现金:>449<Enter>\n");
+    HostRun run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                                floatKeys + SaleKeys(first) + Record + SaleKeys(second) + Record +
+                                    qiantai::test::BeginSale() + payOut + xReport + closeKeys);
+    EXPECT_EQ(run.status, 0) << run.output.toStdString();
+
+    EXPECT_EQ(store.Query(QStringLiteral("SELECT f_Bc, f_Syybm, printf('%.2f', f_Byj), f_Zh FROM tbShift")),
+              (QList<QStringList>{{"1", "0001", "500.00", "1"}}));
+    EXPECT_EQ(store.Query(QStringLiteral("SELECT printf('%.2f', f_Je), f_Yy, f_Sqr FROM tbShiftCash")),
+              (QList<QStringList>{{"-200.00", "bank", "0002"}}));
+    EXPECT_EQ(store.Query(QStringLiteral("SELECT f_Zh, printf('%.2f', f_Ds), printf('%.2f', f_Yd), "
+                                         "printf('%.2f', f_Ce) FROM tbShiftZ")),
+              (QList<QStringList>{{"1", "449.00", "450.00", "-1.00"}}));
+    EXPECT_EQ(store.Query(QStringLiteral("SELECT f_Yy, f_Sqr FROM tbDrawerLog ORDER BY f_Xh")),
+              (QList<QStringList>{{QStringLiteral("销售"), ""},
+                                  {QStringLiteral("销售"), ""},
+                                  {QStringLiteral("存取款"), "0002"}}));
+
+    // Both reports went to the receipt printer; the Z report as stored and
+    // as the reprint gives it, byte for byte.
+    const QString printed = FromGbk(printer.bytes());
+    EXPECT_TRUE(printed.contains(QStringLiteral("中班报表(X)"))) << printed.toStdString();
+    const HostRun reprint =
+        store.RunCommand({QStringLiteral("report"), QStringLiteral("--z"), QStringLiteral("1"),
+                          QStringLiteral("--db"), store.StoreFile()});
+    ASSERT_EQ(reprint.status, 0) << reprint.output.toStdString();
+    const QString z1 = reprint.output;
+    EXPECT_TRUE(z1.contains(QStringLiteral("交班报表(Z) 第1号"))) << z1.toStdString();
+    for (const QString& figure :
+         {QStringLiteral("应有现金"), QStringLiteral("实点现金"), QStringLiteral("差额")}) {
+        const QString line = z1.section(figure, 1, 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+        EXPECT_EQ(line, figure == QStringLiteral("应有现金")   ? QStringLiteral("450.00")
+                        : figure == QStringLiteral("实点现金") ? QStringLiteral("449.00")
+                                                               : QStringLiteral("-1.00"))
+            << figure.toStdString();
+    }
+    EXPECT_TRUE(printer.bytes().contains(qiantai::ToGbk(z1))) << printed.toStdString();
+
+    // The screen opened again: a new shift with its float, closed at once.
+    run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                        QStringLiteral("<waitfor prompt 请输入备用金:>300<Enter><waitfor frmSelect>\n") +
+                            qiantai::test::BeginSale() + tool(2) +
+                            QStringLiteral("<waitfor prompt 应有现金300.00，请输入实点现金:>300<Enter>\n"));
+    EXPECT_EQ(run.status, 0) << run.output.toStdString();
+    const HostRun list =
+        store.RunCommand({QStringLiteral("report"), QStringLiteral("--z"), QStringLiteral("list"),
+                          QStringLiteral("--db"), store.StoreFile()});
+    ASSERT_EQ(list.status, 0) << list.output.toStdString();
+    const QStringList rows = list.output.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(rows.size(), 3) << list.output.toStdString();
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("1\t"))) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("2\t"))) << rows[2].toStdString();
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral("\t300.00\t300.00\t0.00"))) << rows[2].toStdString();
+    // Z report 1 is what it was.
+    EXPECT_EQ(store
+                  .RunCommand({QStringLiteral("report"), QStringLiteral("--z"), QStringLiteral("1"),
+                               QStringLiteral("--db"), store.StoreFile()})
+                  .output,
+              z1);
+}

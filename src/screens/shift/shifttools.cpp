@@ -78,7 +78,7 @@ void CashMovement(SaleSession& s, QWidget* owner)
     const QString caption = QStringLiteral("存取款");
     QString kind;
     for (;;) {
-        if (!InputText(caption, QStringLiteral("1 存入  2 取出，请选择:"), QString(), kind, owner))
+        if (!InputText(caption, QStringLiteral("存取款类型（1存入，2取出）:"), QString(), kind, owner))
             return;
         kind = kind.trimmed();
         if (kind == QLatin1String("1") || kind == QLatin1String("2"))
