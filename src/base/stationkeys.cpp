@@ -28,6 +28,7 @@ const QList<KnownSection>& KnownSections()
         {"Drawer",
          {QStringLiteral("Kick"), QStringLiteral("Pin"), QStringLiteral("OnMs"), QStringLiteral("OffMs")}},
         {"Shift", {QStringLiteral("Enabled"), QStringLiteral("Blind"), QStringLiteral("CardSlips")}},
+        {"Display", {QStringLiteral("Port"), QStringLiteral("Encoding")}},
         {"Offline",
          {QStringLiteral("Enabled"), QStringLiteral("Store"), QStringLiteral("Till"),
           QStringLiteral("RefreshMinutes")}},

@@ -3,6 +3,7 @@
 #include "base/inifile.h"
 #include "devices/stationprinter.h"
 #include "devices/systemclock.h"
+#include "entry/stationdisplay.h"
 #include "entry/stationdrawer.h"
 #include "report/report.h"
 #include "sale/salesession.h"
@@ -43,6 +44,7 @@ StartupServices StationStartupServices()
     };
     services.openDevices = [](SaleSession& session) {
         session.Drawer = CreateStationDrawer(session.PosPrinter != nullptr);
+        session.Display = CreateStationDisplay();
     };
     return services;
 }

@@ -5,6 +5,7 @@
 #include "salekeys.h"
 
 #include "base/gbk.h"
+#include "loopbackdisplay.h"
 #include "loopbackreceiver.h"
 
 #include <QFile>
@@ -925,4 +926,51 @@ TEST(CheckoutEndToEnd, AShiftFromItsFloatToItsCountedClose)
                                QStringLiteral("--db"), store.StoreFile()})
                   .output,
               z1);
+}
+
+// The customer display of a scripted cash sale: the greeting when the
+// screen opens, the line's name (its code on an ASCII display) and amount,
+// the total at checkout, and paid and change after recording.
+TEST(CheckoutEndToEnd, TheCustomerDisplayShowsTheLineTheTotalAndTheChange)
+{
+    using Screen = qiantai::test::LoopbackDisplay::Screen;
+    const struct {
+        const char* encoding;
+        QList<Screen> expected;
+    } cases[] = {
+        {"GBK",
+         {{QStringLiteral("欢迎光临"), QStringLiteral("谢谢惠顾")},
+          {QStringLiteral("上门安装服务"), QStringLiteral("100.00")},
+          {QStringLiteral("合计"), QStringLiteral("100.00")},
+          {QStringLiteral("实收 120.00"), QStringLiteral("找零 20.00")}}},
+        {"ASCII",
+         {{QStringLiteral("WELCOME"), QString()},
+          {QStringLiteral("100002"), QStringLiteral("100.00")},
+          {QStringLiteral("TOTAL"), QStringLiteral("100.00")},
+          {QStringLiteral("PAID 120.00"), QStringLiteral("CHANGE 20.00")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        E2EStore store;
+        ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+        Prepare(store);
+        qiantai::test::LoopbackDisplay display;
+        store.SetIni(QStringLiteral("Display"), QStringLiteral("Port"),
+                     QStringLiteral("tcp://127.0.0.1:%1").arg(display.port()));
+        store.SetIni(QStringLiteral("Display"), QStringLiteral("Encoding"), QString::fromLatin1(c.encoding));
+        LoopbackReceiver printer(LoopbackReceiver::Status{});
+        UseTextReceipt(store, printer.port());
+        const Sale sale{StorePickup, AmountLine(QStringLiteral("100")), {}, {}, {QStringLiteral("120")}};
+        const HostRun run =
+            store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"), SaleKeys(sale) + Record + Leave);
+        EXPECT_EQ(run.status, 0) << run.output.toStdString();
+        // Each screen once, as the customer saw them change.
+        QList<Screen> seen;
+        for (const Screen& s : display.screens())
+            if (seen.isEmpty() || seen.last() != s)
+                seen.append(s);
+        ASSERT_GE(seen.size(), 4);
+        EXPECT_EQ(seen.first(), c.expected[0]);
+        EXPECT_EQ(seen.mid(seen.size() - 3), c.expected.mid(1));
+    }
 }

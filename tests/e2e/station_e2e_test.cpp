@@ -615,3 +615,31 @@ TEST_F(StationEndToEnd, TheDrawerLineSaysWhatThePrinterReports)
         EXPECT_TRUE(seen) << run.output.toStdString();
     }
 }
+
+// The customer display's line: none, reachable, or not reachable with its fix.
+TEST_F(StationEndToEnd, TheDisplayLineSaysWhetherItCanBeReached)
+{
+    LoopbackReceiver display;
+    const struct {
+        const char* name;
+        QString port;
+        const char* level;
+        const char* line;
+    } cases[] = {
+        {"none", {}, "ok ", "customer display: none"},
+        {"reachable", QStringLiteral("tcp://127.0.0.1:%1").arg(display.port()), "ok ", ": reachable"},
+        {"switched off", QStringLiteral("tcp://127.0.0.1:%1").arg(ClosedLoopbackPort()), "FAIL",
+         ": cannot be reached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_.SetIni(QStringLiteral("Display"), QStringLiteral("Port"), c.port);
+        const HostRun run = Check(store_);
+        bool seen = false;
+        for (const QString& line : Lines(run, QString::fromLatin1(c.level)))
+            seen = seen ||
+                   (line.contains(QLatin1String("customer display")) && line.contains(QLatin1String(c.line)));
+        EXPECT_TRUE(seen) << run.output.toStdString();
+    }
+    store_.SetIni(QStringLiteral("Display"), QStringLiteral("Port"), QString());
+}

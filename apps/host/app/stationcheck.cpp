@@ -12,6 +12,7 @@
 #include "devices/cardfrontendstation.h"
 #include "devices/cardterminal.h"
 #include "devices/cashdrawer.h"
+#include "devices/customerdisplay.h"
 #include "devices/printerstatus.h"
 #include "hostcalls/sysparamrules.h"
 #include "hostcalls/vornaclass.h"
@@ -167,6 +168,36 @@ private:
                            .arg(device, iniPath_));
         }
         drawer(s);
+        display();
+    }
+
+    // The customer display: none, or whether its address answers.
+    void display()
+    {
+        const DisplaySettings settings = StationDisplaySettings();
+        if (settings.port.isEmpty()) {
+            ok(QStringLiteral("customer display: none ([Display] Port not set)"));
+            return;
+        }
+        const QString what =
+            QStringLiteral("customer display %1 (%2)")
+                .arg(settings.port, settings.chinese ? QStringLiteral("GBK") : QStringLiteral("ASCII"));
+        const PrinterTarget target = DisplayTarget(settings.port);
+        if (target.kind == PrinterTarget::Kind::Invalid) {
+            fail(
+                what + QStringLiteral(": not a display address"),
+                QStringLiteral("set [Display] Port to tcp://HOST:PORT or a device path in %1").arg(iniPath_));
+            return;
+        }
+        long code = 0;
+        PrinterLinkTimeouts timeouts;
+        timeouts.connectMs = options_.timeoutMs;
+        if (OpenPrinterLink(target, timeouts, &code))
+            ok(what + QStringLiteral(": reachable"));
+        else
+            fail(what + QStringLiteral(": cannot be reached"),
+                 QStringLiteral("switch the display on and check its cable, or correct [Display] Port in %1")
+                     .arg(iniPath_));
     }
 
     // The cash drawer on the receipt printer: its settings and, where the

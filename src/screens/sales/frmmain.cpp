@@ -3,6 +3,7 @@
 #include "controls/cjkfont.h"
 #include "devices/posprinter.h"
 #include "devices/systemclock.h"
+#include "sale/poledisplay.h"
 #include "sale/salesession.h"
 #include "screens/cards/frmusehyk.h"
 #include "screens/cards/stationcardservices.h"
@@ -133,6 +134,7 @@ void TFrmMain::FormCreate(const StartupServices& services)
     RegisterShiftTools();
     if (!StartShift(s, dialogOwner()))
         return;
+    ShowOnPole(s.Display.get(), GreetingScreen(s.Display && s.Display->Chinese()));
     startupOk_ = true;
 }
 
@@ -177,6 +179,7 @@ void TFrmMain::buildWidgets()
     grid_ = new TSaleGrid(panGrid_, *session_);
     grid_->setObjectName(QStringLiteral("sgdGrid"));
     connect(grid_, &TSaleGrid::LinesChanged, this, &TFrmMain::RefreshLabels);
+    connect(grid_, &TSaleGrid::LinesChanged, this, [this] { ShowLastLineOnPole(*session_); });
     connect(grid_, &TSaleGrid::CurrentLineShown, this, &TFrmMain::showLineDetails);
     panFooter_->setObjectName(QStringLiteral("panFooter"));
 
