@@ -40,5 +40,12 @@ constexpr int CheckSerial = 950; // product; serial; ref message
 constexpr int LoadReturnOriginal = 930;   // original number; ref header, lines, payments, cards; ref message
 constexpr int AllocateReturnNumber = 931; // cashier; name; group; ref number; ref message
 constexpr int SaveReturn = 932; // number; cashier; name; tag; original; lines; payments; cards; ref message
+// Cash drawer and the cashier's shift.
+constexpr int LogDrawerOpening = 940; // cashier; reason; document; authorized by; ref message
+constexpr int ShiftState = 941;       // cashier; ref number; ref float; ref opened; ref expected; ref message
+constexpr int OpenShift = 942;        // cashier; name; float; ref number; ref message
+constexpr int ShiftCashMovement = 943; // cashier; amount; reason; authorized by; ref message
+constexpr int ShiftReport = 944;       // cashier; ref text; ref message
+constexpr int CloseShift = 945;        // cashier; counted; card slips; ref Z number; ref text; ref message
 
 } // namespace qiantai::dispid

@@ -808,5 +808,152 @@ struct SaveReturn {
     }
 };
 
+// Cash drawer and the cashier's shift: the till is the host's own.
+
+// One opening of the drawer: why (the text of DrawerReasonText), the
+// document it opened for, if any, and who authorized an opening without one.
+struct LogDrawerOpening {
+    static constexpr int id = dispid::LogDrawerOpening;
+    enum Arg { Cashier, Reason, Document, AuthorizedBy, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString cashier, reason, document, authorizedBy;
+    };
+    static QVariantList args(const Request& r)
+    {
+        return {r.cashier, r.reason, r.document, r.authorizedBy, QVariant()};
+    }
+    static Request request(const QVariantList& a)
+    {
+        return {TextArg(a, Cashier), TextArg(a, Reason), TextArg(a, Document), TextArg(a, AuthorizedBy)};
+    }
+};
+
+// The cashier's open shift at this till: its number (0: none), opening
+// float, opening time and the cash the drawer should hold now.
+struct ShiftState {
+    static constexpr int id = dispid::ShiftState;
+    enum Arg { Cashier, Number, Float, Opened, Expected, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString cashier;
+    };
+    struct Answer {
+        int number = 0;
+        double openingFloat = 0;
+        QString opened;
+        double expected = 0;
+    };
+    static QVariantList args(const Request& r)
+    {
+        return {r.cashier, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+    }
+    static Request request(const QVariantList& a) { return {TextArg(a, Cashier)}; }
+    static void write(QVariantList& a, const Answer& x)
+    {
+        a[Number] = x.number;
+        a[Float] = x.openingFloat;
+        a[Opened] = x.opened;
+        a[Expected] = x.expected;
+    }
+    static Answer answer(const QVariantList& a)
+    {
+        return {IntArg(a, Number), RealArg(a, Float), TextArg(a, Opened), RealArg(a, Expected)};
+    }
+};
+
+// Opens the cashier's shift with its float; the answer is its number.
+struct OpenShift {
+    static constexpr int id = dispid::OpenShift;
+    enum Arg { Cashier, CashierName, Float, Number, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString cashier, cashierName;
+        double openingFloat = 0;
+    };
+    struct Answer {
+        int number = 0;
+    };
+    static QVariantList args(const Request& r)
+    {
+        return {r.cashier, r.cashierName, r.openingFloat, QVariant(), QVariant()};
+    }
+    static Request request(const QVariantList& a)
+    {
+        return {TextArg(a, Cashier), TextArg(a, CashierName), NumberArg(a, Float)};
+    }
+    static void write(QVariantList& a, const Answer& x) { a[Number] = x.number; }
+    static Answer answer(const QVariantList& a) { return {IntArg(a, Number)}; }
+};
+
+// A pay-in (amount above 0) or pay-out (below 0) of the open shift.
+struct ShiftCashMovement {
+    static constexpr int id = dispid::ShiftCashMovement;
+    enum Arg { Cashier, Amount, Reason, AuthorizedBy, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString cashier;
+        double amount = 0;
+        QString reason, authorizedBy;
+    };
+    static QVariantList args(const Request& r)
+    {
+        return {r.cashier, r.amount, r.reason, r.authorizedBy, QVariant()};
+    }
+    static Request request(const QVariantList& a)
+    {
+        return {TextArg(a, Cashier), NumberArg(a, Amount), TextArg(a, Reason), TextArg(a, AuthorizedBy)};
+    }
+};
+
+// The X report of the open shift as text; nothing changes.
+struct ShiftReport {
+    static constexpr int id = dispid::ShiftReport;
+    enum Arg { Cashier, Text, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString cashier;
+    };
+    struct Answer {
+        QString text;
+    };
+    static QVariantList args(const Request& r) { return {r.cashier, QVariant(), QVariant()}; }
+    static Request request(const QVariantList& a) { return {TextArg(a, Cashier)}; }
+    static void write(QVariantList& a, const Answer& x) { a[Text] = x.text; }
+    static Answer answer(const QVariantList& a) { return {TextArg(a, Text)}; }
+};
+
+// Closes the open shift with the counted cash and card slips (-1: not
+// counted); the answer is the Z report's number and text.
+struct CloseShift {
+    static constexpr int id = dispid::CloseShift;
+    enum Arg { Cashier, Counted, CardSlips, Number, Text, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString cashier;
+        double counted = 0;
+        int cardSlips = -1;
+    };
+    struct Answer {
+        int number = 0;
+        QString text;
+    };
+    static QVariantList args(const Request& r)
+    {
+        return {r.cashier, r.counted, r.cardSlips, QVariant(), QVariant(), QVariant()};
+    }
+    static Request request(const QVariantList& a)
+    {
+        return {TextArg(a, Cashier), NumberArg(a, Counted),
+                a.value(CardSlips).isNull() ? -1 : IntArg(a, CardSlips)};
+    }
+    static void write(QVariantList& a, const Answer& x)
+    {
+        a[Number] = x.number;
+        a[Text] = x.text;
+    }
+    static Answer answer(const QVariantList& a) { return {IntArg(a, Number), TextArg(a, Text)}; }
+};
+
 } // namespace contract
 } // namespace qiantai

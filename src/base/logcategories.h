@@ -16,6 +16,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcPrinting)    // qiantai.printing: receipts
 Q_DECLARE_LOGGING_CATEGORY(lcCardCharges) // qiantai.cards: card charges the till made
 Q_DECLARE_LOGGING_CATEGORY(lcFrontEnd)    // qiantai.devices.frontend: the card front-end client
 Q_DECLARE_LOGGING_CATEGORY(lcTerminal)    // qiantai.devices.terminal: the card-terminal library
+Q_DECLARE_LOGGING_CATEGORY(lcDrawer)      // qiantai.devices.drawer: cash drawer openings
+Q_DECLARE_LOGGING_CATEGORY(lcDisplay)     // qiantai.devices.display: the customer display
 Q_DECLARE_LOGGING_CATEGORY(lcHostStore)   // qiantai.host.store: the reference host's databases
 Q_DECLARE_LOGGING_CATEGORY(lcCardServer)  // qiantai.cardd: the card front-end server
 

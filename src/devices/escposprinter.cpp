@@ -1,6 +1,7 @@
 #include "devices/escposprinter.h"
 
 #include "base/gbk.h"
+#include "devices/cashdrawer.h"
 
 #include <QStringEncoder>
 
@@ -134,6 +135,20 @@ long EscPosPrinter::CheckStatus()
     if (const long code = send({}))
         return code;
     return link_->Status(&extended_);
+}
+
+long EscPosPrinter::OpenDrawer(int pin, int onMs, int offMs)
+{
+    if (const long code = ready())
+        return code;
+    if (pin != 2 && pin != 5)
+        return opos::EIllegal;
+    const QByteArray pulse = DrawerPulseBytes({true, pin, onMs, offMs});
+    if (inTransaction_) {
+        transaction_ += pulse;
+        return opos::Success;
+    }
+    return send(pulse);
 }
 
 long EscPosPrinter::Release()

@@ -6,7 +6,8 @@
 // and on every new connection (a printer switched off and on forgets them);
 // then the text of every PrintNormal in the configured encoding exactly as
 // given, line feeds included; GS V (cut) only when CutPaper is called, which
-// the receipt does after its closing paper feeds.
+// the receipt does after its closing paper feeds; ESC p (drawer pulse) only
+// when OpenDrawer is called.
 #pragma once
 
 #include "devices/posprinter.h"
@@ -52,6 +53,9 @@ public:
     // A network printer is asked DLE EOT 1, 2 and 4 (after the pending
     // set-up); a file, a device or a printer that does not answer is ready.
     long CheckStatus() override;
+    // ESC p to the drawer connector at once, or with the transaction's
+    // bytes inside one; pins other than 2 and 5 are opos::EIllegal.
+    long OpenDrawer(int pin, int onMs, int offMs) override;
     long ResultCodeExtended() const override { return extended_; }
     long Release() override;
     long Close() override;

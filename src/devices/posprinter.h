@@ -69,6 +69,9 @@ public:
     // Asks the printer's real-time state: opos::Success when it is ready or
     // cannot say, else EOffline or EExtended with ResultCodeExtended().
     virtual long CheckStatus() { return opos::Success; }
+    // Pulses the cash drawer connector `pin` (2 or 5) for `onMs`, then
+    // waits `offMs`. opos::EIllegal where no drawer hangs on the printer.
+    virtual long OpenDrawer(int /*pin*/, int /*onMs*/, int /*offMs*/) { return opos::EIllegal; }
     // The extended code of the last call that answered EExtended.
     virtual long ResultCodeExtended() const { return 0; }
     virtual long Release() = 0;

@@ -33,6 +33,7 @@ PrinterStatus AskNetworkPrinter(const PrinterTarget& target, int timeoutMs)
         return s;
     }
     s.answered = true;
+    s.printerByte = static_cast<unsigned char>(answer[0]);
     const QString fault = DescribePrinterStatusBytes(static_cast<unsigned char>(answer[0]),
                                                      static_cast<unsigned char>(answer[1]));
     s.ready = fault.isEmpty();

@@ -11,10 +11,11 @@
 namespace qiantai {
 
 struct PrinterStatus {
-    bool reachable = false; // connected, or the file opened for writing
-    bool answered = false;  // a network printer sent both status bytes
-    bool ready = false;     // reachable and, when it answered, online with paper
-    QString text;           // what was found, in one line
+    bool reachable = false;        // connected, or the file opened for writing
+    bool answered = false;         // a network printer sent both status bytes
+    bool ready = false;            // reachable and, when it answered, online with paper
+    QString text;                  // what was found, in one line
+    unsigned char printerByte = 0; // DLE EOT 1 as answered, when answered
 };
 
 // Writes no receipt bytes; a plain file that does not exist is not created.

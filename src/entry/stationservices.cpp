@@ -3,6 +3,8 @@
 #include "base/inifile.h"
 #include "devices/stationprinter.h"
 #include "devices/systemclock.h"
+#include "entry/stationdisplay.h"
+#include "entry/stationdrawer.h"
 #include "report/report.h"
 #include "sale/salesession.h"
 
@@ -39,6 +41,10 @@ StartupServices StationStartupServices()
             printer->CheckStatus();
         session.PosPrinter = std::move(printer);
         return true;
+    };
+    services.openDevices = [](SaleSession& session) {
+        session.Drawer = CreateStationDrawer(session.PosPrinter != nullptr);
+        session.Display = CreateStationDisplay();
     };
     return services;
 }

@@ -117,6 +117,14 @@ public:
                               QString& number);
     bool SaveReturn(const contract::SaveReturn::Request& request);
 
+    // Cash drawer and shift (shiftcalls.cpp).
+    bool LogDrawerOpening(const contract::LogDrawerOpening::Request& request);
+    bool ShiftState(const QString& cashier, contract::ShiftState::Answer& answer);
+    bool OpenShift(const contract::OpenShift::Request& request, int& number);
+    bool ShiftCashMovement(const contract::ShiftCashMovement::Request& request);
+    bool ShiftReport(const QString& cashier, QString& text);
+    bool CloseShift(const contract::CloseShift::Request& request, contract::CloseShift::Answer& answer);
+
 private:
     // Calls `dispId` and checks the answer. `errorIndex` is the argument that
     // holds a refusal's text, -1 for none. Sets status and error.

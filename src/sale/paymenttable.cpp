@@ -42,6 +42,7 @@ void BuildPaymentMethods(SaleSession& s)
 
 const char* const ReprintReceiptTool = "ReprintReceipt";
 const char* const ReturnGoodsTool = "ReturnGoods";
+const char* const OpenDrawerTool = "OpenDrawer";
 
 void BuildSystemTools(SaleSession& s)
 {
@@ -50,6 +51,21 @@ void BuildSystemTools(SaleSession& s)
     addTool(s.SystemTools, "002", "会员卡余额查询", "FrmHykzf");
     addTool(s.SystemTools, "003", "重印上一张小票", ReprintReceiptTool);
     addTool(s.SystemTools, "004", "退货", ReturnGoodsTool);
+    addTool(s.SystemTools, "005", "开钱箱", OpenDrawerTool);
+}
+
+const char* const CashMovementTool = "CashMovement";
+const char* const CloseShiftTool = "CloseShift";
+const char* const ShiftReportTool = "ShiftReport";
+
+void AddShiftTools(SaleSession& s)
+{
+    for (const TSysTool& t : s.SystemTools)
+        if (t.FormName == QLatin1String(CloseShiftTool))
+            return;
+    addTool(s.SystemTools, "006", "存取款", CashMovementTool);
+    addTool(s.SystemTools, "007", "交班", CloseShiftTool);
+    addTool(s.SystemTools, "008", "中班报表", ShiftReportTool);
 }
 
 const TPayment* FindPaymentMethod(const TAllPayment& methods, const QString& code)

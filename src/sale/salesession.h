@@ -19,6 +19,8 @@ class QWidget;
 
 namespace qiantai {
 
+class CashDrawer;
+class PoleDisplay;
 class PosPrinter;
 
 // The receipt of the last recorded document as it went to the printer, kept
@@ -66,6 +68,8 @@ struct SaleSession : StoreSettings, SaleDocument {
     QWidget* OwnerWindow = nullptr;
 
     std::shared_ptr<qiantai::PosPrinter> PosPrinter; // the station's receipt printer; printer mode only
+    std::shared_ptr<CashDrawer> Drawer;              // the station's cash drawer; none when it has none
+    std::shared_ptr<PoleDisplay> Display;            // the customer's pole display; none when it has none
 
     // Built by the start-up from the store's settings.
     TAllPayment PaymentMethods;

@@ -5,6 +5,7 @@
 #include "salekeys.h"
 
 #include "base/gbk.h"
+#include "loopbackdisplay.h"
 #include "loopbackreceiver.h"
 
 #include <QFile>
@@ -162,8 +163,12 @@ QString Squeezed(QString s)
 // the text with a line feed, four paper feeds, a full cut.
 struct PrintedReceipt {
     bool framed = false;
-    QStringList lines; // GBK-decoded, split at CR LF
+    bool drawerPulse = false; // the drawer was opened before the receipt
+    QStringList lines;        // GBK-decoded, split at CR LF
 };
+
+// ESC p to pin 2 for 100 ms, then 500 ms: the station's default pulse.
+const QByteArray DrawerPulse("\x1b\x70\x00\x32\xfa", 5);
 
 PrintedReceipt ReadReceipt(const QByteArray& bytes)
 {
@@ -173,7 +178,9 @@ PrintedReceipt ReadReceipt(const QByteArray& bytes)
     r.framed = bytes.startsWith(Start) && bytes.endsWith(End);
     if (!r.framed)
         return r;
-    const QByteArray body = bytes.mid(Start.size(), bytes.size() - Start.size() - End.size());
+    r.drawerPulse = bytes.mid(Start.size()).startsWith(DrawerPulse);
+    const qsizetype from = Start.size() + (r.drawerPulse ? DrawerPulse.size() : 0);
+    const QByteArray body = bytes.mid(from, bytes.size() - from - End.size());
     r.lines = FromGbk(body).split(QStringLiteral("\r\n"));
     return r;
 }
@@ -390,6 +397,7 @@ TEST(CheckoutEndToEnd, CashSalesAreStoredAndPrintTheTextReceipt)
 
         const PrintedReceipt receipt = ReadReceipt(printer.bytes());
         ASSERT_TRUE(receipt.framed);
+        EXPECT_TRUE(receipt.drawerPulse) << "cash opens the drawer before the receipt";
         const QStringList& l = receipt.lines;
         ASSERT_EQ(l.size(), 21) << l.join(QLatin1Char('|')).toStdString();
         const QString title = QStringLiteral("电器连锁一号门店销货单");
@@ -638,8 +646,9 @@ TEST(CheckoutEndToEnd, PaperOutIsToldAndTheSaleStoredOnce)
             << dump << ": " << message.toStdString();
     }
     // Nothing of the receipt reached the printer, which was asked when the
-    // screen opened and before each of the two receipts.
-    EXPECT_EQ(printer.bytes().toHex(' '), QByteArray("\x1b\x40\x1c\x26", 4).toHex(' '));
+    // screen opened and before each of the two receipts; the drawer opened
+    // for the cash before them.
+    EXPECT_EQ(printer.bytes().toHex(' '), (QByteArray("\x1b\x40\x1c\x26", 4) + DrawerPulse).toHex(' '));
     EXPECT_EQ(printer.statusRequests(), 3 * 3);
     EXPECT_EQ(Headers(store, QStringLiteral("Xsmxzb")).size(), 1);
 }
@@ -723,5 +732,245 @@ TEST(CheckoutEndToEnd, EnterAfterARecordingFailureStoresOneDocument)
                                        "'000001'")
                             .arg(month)),
             (QList<QStringList>{{c.credit}}));
+    }
+}
+
+// The drawer opens for a sale that took cash, before its receipt, and the
+// opening is logged with the sale's number; not for a sale paid wholly by
+// bank card, nor with [Drawer] Kick=0.
+TEST(CheckoutEndToEnd, TheDrawerOpensForCashBeforeTheReceipt)
+{
+    struct Case {
+        const char* name;
+        QString pay; // from the payment picker, up to the paid amount shown
+        QString kick;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"cash", QStringLiteral("<Enter><waitfor frmFkje>120<Enter><waitfor Fkje_Value 120.00>\n"), {}, true},
+        {"bank card",
+         QStringLiteral("4<Enter><waitfor frmFkje><Enter><waitfor Value_0004 100.00>\n"),
+         {},
+         false},
+        {"cash, drawer off",
+         QStringLiteral("<Enter><waitfor frmFkje>100<Enter><waitfor Fkje_Value 100.00>\n"),
+         QStringLiteral("0"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2EStore store;
+        ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+        Prepare(store);
+        if (!c.kick.isEmpty())
+            store.SetIni(QStringLiteral("Drawer"), QStringLiteral("Kick"), c.kick);
+        LoopbackReceiver printer(LoopbackReceiver::Status{});
+        UseTextReceipt(store, printer.port());
+        const Sale sale{StorePickup, AmountLine(QStringLiteral("100")), {}, {}, {}};
+        const HostRun run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                                          SaleKeys(sale) + c.pay + Record + Leave);
+        EXPECT_EQ(run.status, 0) << run.output.toStdString();
+
+        const QList<QStringList> headers = Headers(store, QStringLiteral("Xsmxzb"));
+        ASSERT_EQ(headers.size(), 1);
+        const PrintedReceipt receipt = ReadReceipt(printer.bytes());
+        ASSERT_TRUE(receipt.framed) << printer.bytes().toHex(' ').toStdString();
+        EXPECT_EQ(receipt.drawerPulse, c.opens);
+        EXPECT_EQ(printer.bytes().count(QByteArray("\x1b\x70", 2)), c.opens ? 1 : 0);
+        const QList<QStringList> log = store.Query(
+            QStringLiteral("SELECT f_Xh, f_Syybm, f_Yy, f_Djh, f_Sqr FROM tbDrawerLog ORDER BY f_Xh"));
+        const QList<QStringList> logged = {{"1", "0001", QStringLiteral("销售"), headers[0][0], ""}};
+        EXPECT_EQ(log, c.opens ? logged : QList<QStringList>());
+    }
+}
+
+// F10 "开钱箱" outside a sale: a cashier without the drawer right needs a
+// supervisor who holds it; each opening is logged as 无销售 with who
+// authorized it. The entry is the menu's last: Up from the first.
+TEST(CheckoutEndToEnd, ANoSaleOpeningNeedsTheRightOrASupervisor)
+{
+    const QString tool = QStringLiteral("<F10><waitfor frmSysTool><Up><Enter>");
+    const QString leave = QStringLiteral("<wait 300><Esc><waitfor frmInfo><Enter>\n");
+    struct Case {
+        const char* name;
+        QStringList rights; // employee, right
+        QString keys;       // after the sale's start
+        QList<QStringList> log;
+        QString refusal; // told on the way
+    };
+    const Case cases[] = {
+        {"the cashier holds the right",
+         {QStringLiteral("0001")},
+         tool,
+         {{"1", "0001", QStringLiteral("无销售"), "", ""}},
+         {}},
+        {"a supervisor with the right after one without",
+         {QStringLiteral("0002")},
+         tool + QStringLiteral("<waitfor frmGrant>0001<Enter>0001<Enter><waitfor frmInfo><dump %1><Enter>"
+                               "<waitfor frmGrant>0002<Enter>0002<Enter>"),
+         {{"1", "0001", QStringLiteral("无销售"), "", "0002"}},
+         QStringLiteral("职员 0001 没有开钱箱的权限")},
+        {"cancelled without a supervisor", {}, tool + QStringLiteral("<waitfor frmGrant><Esc>"), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2EStore store;
+        ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+        Prepare(store);
+        for (const QString& employee : c.rights)
+            store.Exec(
+                QStringLiteral("INSERT INTO tbZyqx (f_Zybm, f_Qxbm) VALUES ('%1', '9921')").arg(employee));
+        LoopbackReceiver printer(LoopbackReceiver::Status{});
+        UseTextReceipt(store, printer.port());
+        const QString told = store.Path(QStringLiteral("told.txt"));
+        const HostRun run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                                          qiantai::test::BeginSale() +
+                                              QString(c.keys).replace(QStringLiteral("%1"), told) + leave);
+        EXPECT_EQ(run.status, 0) << run.output.toStdString();
+        EXPECT_EQ(store.Query(QStringLiteral("SELECT f_Xh, f_Syybm, f_Yy, f_Djh, f_Sqr FROM tbDrawerLog")),
+                  c.log);
+        EXPECT_EQ(printer.bytes().count(DrawerPulse), c.log.size());
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(ScreenDump::Read(told).Label(QStringLiteral("message")), c.refusal);
+        }
+        // Nothing was sold, and no authorization is booked against a document.
+        EXPECT_TRUE(Headers(store, QStringLiteral("Xsmxzb")).isEmpty());
+        EXPECT_TRUE(store.Query(QStringLiteral("SELECT * FROM tbHostGrant")).isEmpty());
+    }
+}
+
+// A shift at the till with [Shift] Enabled=1: float 500.00, two cash sales
+// (100.00 paid 120.00, 50.00 paid exactly), a pay-out of 200.00 that a
+// supervisor authorizes, the X report, and a close counted 1.00 short; the
+// Z report prints, is stored as number 1 and reprints byte for byte; the
+// screen opened again starts shift 2, whose Z report is number 2.
+TEST(CheckoutEndToEnd, AShiftFromItsFloatToItsCountedClose)
+{
+    E2EStore store;
+    ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+    Prepare(store);
+    store.SetIni(QStringLiteral("Shift"), QStringLiteral("Enabled"), QStringLiteral("1"));
+    store.Exec(QStringLiteral("INSERT INTO tbZyqx (f_Zybm, f_Qxbm) VALUES ('0002', '9921')"));
+    LoopbackReceiver printer(LoopbackReceiver::Status{});
+    UseTextReceipt(store, printer.port());
+
+    // The F10 entries counted from the menu's end: 中班报表, 交班, 存取款.
+    const auto tool = [](int fromEnd) {
+        return QStringLiteral("<F10><waitfor frmSysTool>") + QStringLiteral("<Up>").repeated(fromEnd) +
+               QStringLiteral("<Enter>");
+    };
+    const QString floatKeys = QStringLiteral("<waitfor prompt 请输入备用金:>500<Enter><waitfor frmSelect>\n");
+    const Sale first{StorePickup, AmountLine(QStringLiteral("100")), {}, {}, {QStringLiteral("120")}};
+    const Sale second{StorePickup, AmountLine(QStringLiteral("50")), {}, {}, {QStringLiteral("50")}};
+    const QString payOut = tool(3) + QStringLiteral("<waitfor prompt 存取款类型（1存入，2取出）:>2<Enter>"
+                                                    "<waitfor prompt 取出金额:>200<Enter>"
+                                                    "<waitfor prompt 原因:>bank<Enter>"
+                                                    "<waitfor frmGrant>0002<Enter>0002<Enter><wait 300>\n");
+    const QString xReport = tool(1) + QStringLiteral("<wait 300>\n");
+    const QString closeKeys =
+        tool(2) + QStringLiteral("<waitfor prompt 应有现金450.00，请输入实点现金:>449<Enter>\n");
+    HostRun run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                                floatKeys + SaleKeys(first) + Record + SaleKeys(second) + Record +
+                                    qiantai::test::BeginSale() + payOut + xReport + closeKeys);
+    EXPECT_EQ(run.status, 0) << run.output.toStdString();
+
+    EXPECT_EQ(store.Query(QStringLiteral("SELECT f_Bc, f_Syybm, printf('%.2f', f_Byj), f_Zh FROM tbShift")),
+              (QList<QStringList>{{"1", "0001", "500.00", "1"}}));
+    EXPECT_EQ(store.Query(QStringLiteral("SELECT printf('%.2f', f_Je), f_Yy, f_Sqr FROM tbShiftCash")),
+              (QList<QStringList>{{"-200.00", "bank", "0002"}}));
+    EXPECT_EQ(store.Query(QStringLiteral("SELECT f_Zh, printf('%.2f', f_Ds), printf('%.2f', f_Yd), "
+                                         "printf('%.2f', f_Ce) FROM tbShiftZ")),
+              (QList<QStringList>{{"1", "449.00", "450.00", "-1.00"}}));
+    EXPECT_EQ(store.Query(QStringLiteral("SELECT f_Yy, f_Sqr FROM tbDrawerLog ORDER BY f_Xh")),
+              (QList<QStringList>{{QStringLiteral("销售"), ""},
+                                  {QStringLiteral("销售"), ""},
+                                  {QStringLiteral("存取款"), "0002"}}));
+
+    // Both reports went to the receipt printer; the Z report as stored and
+    // as the reprint gives it, byte for byte.
+    const QString printed = FromGbk(printer.bytes());
+    EXPECT_TRUE(printed.contains(QStringLiteral("中班报表(X)"))) << printed.toStdString();
+    const HostRun reprint =
+        store.RunCommand({QStringLiteral("report"), QStringLiteral("--z"), QStringLiteral("1"),
+                          QStringLiteral("--db"), store.StoreFile()});
+    ASSERT_EQ(reprint.status, 0) << reprint.output.toStdString();
+    const QString z1 = reprint.output;
+    EXPECT_TRUE(z1.contains(QStringLiteral("交班报表(Z) 第1号"))) << z1.toStdString();
+    for (const QString& figure :
+         {QStringLiteral("应有现金"), QStringLiteral("实点现金"), QStringLiteral("差额")}) {
+        const QString line = z1.section(figure, 1, 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+        EXPECT_EQ(line, figure == QStringLiteral("应有现金")   ? QStringLiteral("450.00")
+                        : figure == QStringLiteral("实点现金") ? QStringLiteral("449.00")
+                                                               : QStringLiteral("-1.00"))
+            << figure.toStdString();
+    }
+    EXPECT_TRUE(printer.bytes().contains(qiantai::ToGbk(z1))) << printed.toStdString();
+
+    // The screen opened again: a new shift with its float, closed at once.
+    run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                        QStringLiteral("<waitfor prompt 请输入备用金:>300<Enter><waitfor frmSelect>\n") +
+                            qiantai::test::BeginSale() + tool(2) +
+                            QStringLiteral("<waitfor prompt 应有现金300.00，请输入实点现金:>300<Enter>\n"));
+    EXPECT_EQ(run.status, 0) << run.output.toStdString();
+    const HostRun list =
+        store.RunCommand({QStringLiteral("report"), QStringLiteral("--z"), QStringLiteral("list"),
+                          QStringLiteral("--db"), store.StoreFile()});
+    ASSERT_EQ(list.status, 0) << list.output.toStdString();
+    const QStringList rows = list.output.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(rows.size(), 3) << list.output.toStdString();
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("1\t"))) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("2\t"))) << rows[2].toStdString();
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral("\t300.00\t300.00\t0.00"))) << rows[2].toStdString();
+    // Z report 1 is what it was.
+    EXPECT_EQ(store
+                  .RunCommand({QStringLiteral("report"), QStringLiteral("--z"), QStringLiteral("1"),
+                               QStringLiteral("--db"), store.StoreFile()})
+                  .output,
+              z1);
+}
+
+// The customer display of a scripted cash sale: the greeting when the
+// screen opens, the line's name (its code on an ASCII display) and amount,
+// the total at checkout, and paid and change after recording.
+TEST(CheckoutEndToEnd, TheCustomerDisplayShowsTheLineTheTotalAndTheChange)
+{
+    using Screen = qiantai::test::LoopbackDisplay::Screen;
+    const struct {
+        const char* encoding;
+        QList<Screen> expected;
+    } cases[] = {
+        {"GBK",
+         {{QStringLiteral("欢迎光临"), QStringLiteral("谢谢惠顾")},
+          {QStringLiteral("上门安装服务"), QStringLiteral("100.00")},
+          {QStringLiteral("合计"), QStringLiteral("100.00")},
+          {QStringLiteral("实收 120.00"), QStringLiteral("找零 20.00")}}},
+        {"ASCII",
+         {{QStringLiteral("WELCOME"), QString()},
+          {QStringLiteral("100002"), QStringLiteral("100.00")},
+          {QStringLiteral("TOTAL"), QStringLiteral("100.00")},
+          {QStringLiteral("PAID 120.00"), QStringLiteral("CHANGE 20.00")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        E2EStore store;
+        ASSERT_TRUE(store.Ok()) << store.Error().toStdString();
+        Prepare(store);
+        qiantai::test::LoopbackDisplay display;
+        store.SetIni(QStringLiteral("Display"), QStringLiteral("Port"),
+                     QStringLiteral("tcp://127.0.0.1:%1").arg(display.port()));
+        store.SetIni(QStringLiteral("Display"), QStringLiteral("Encoding"), QString::fromLatin1(c.encoding));
+        LoopbackReceiver printer(LoopbackReceiver::Status{});
+        UseTextReceipt(store, printer.port());
+        const Sale sale{StorePickup, AmountLine(QStringLiteral("100")), {}, {}, {QStringLiteral("120")}};
+        const HostRun run =
+            store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"), SaleKeys(sale) + Record + Leave);
+        EXPECT_EQ(run.status, 0) << run.output.toStdString();
+        // Each screen once, as the customer saw them change.
+        QList<Screen> seen;
+        for (const Screen& s : display.screens())
+            if (seen.isEmpty() || seen.last() != s)
+                seen.append(s);
+        ASSERT_GE(seen.size(), 4);
+        EXPECT_EQ(seen.first(), c.expected[0]);
+        EXPECT_EQ(seen.mid(seen.size() - 3), c.expected.mid(1));
     }
 }

@@ -584,3 +584,62 @@ TEST_F(StationEndToEnd, ScriptedAndOffscreenRunsPrintNoQtPlatformNoise)
             << run.output.toStdString();
     }
 }
+
+// The cash drawer's line: its settings, and its state where the printer
+// answers DLE EOT 1 (bit 2 high: open).
+TEST_F(StationEndToEnd, TheDrawerLineSaysWhatThePrinterReports)
+{
+    const struct {
+        const char* name;
+        char printerStatus;
+        QString kick, pin;
+        const char* level;
+        const char* line;
+    } cases[] = {
+        {"closed", 0x12, {}, {}, "ok ", "cash drawer on pin 2 of the receipt printer: closed"},
+        {"open", 0x16, {}, QStringLiteral("5"), "warn", "cash drawer on pin 5 of the receipt printer: open"},
+        {"off", 0x16, QStringLiteral("0"), {}, "ok ", "cash drawer: off ([Drawer] Kick=0)"},
+        {"a pin without a connector", 0x12, {}, QStringLiteral("3"), "FAIL", "[Drawer] Pin must be 2 or 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusPrinter printer{{{1, c.printerStatus}, {4, 0x12}}};
+        store_.SetIni(QStringLiteral("Printer"), QStringLiteral("OmronPrinter"),
+                      QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port()));
+        store_.SetIni(QStringLiteral("Drawer"), QStringLiteral("Kick"), c.kick);
+        store_.SetIni(QStringLiteral("Drawer"), QStringLiteral("Pin"), c.pin);
+        const HostRun run = Check(store_);
+        bool seen = false;
+        for (const QString& line : Lines(run, QString::fromLatin1(c.level)))
+            seen = seen || line.contains(QLatin1String(c.line));
+        EXPECT_TRUE(seen) << run.output.toStdString();
+    }
+}
+
+// The customer display's line: none, reachable, or not reachable with its fix.
+TEST_F(StationEndToEnd, TheDisplayLineSaysWhetherItCanBeReached)
+{
+    LoopbackReceiver display;
+    const struct {
+        const char* name;
+        QString port;
+        const char* level;
+        const char* line;
+    } cases[] = {
+        {"none", {}, "ok ", "customer display: none"},
+        {"reachable", QStringLiteral("tcp://127.0.0.1:%1").arg(display.port()), "ok ", ": reachable"},
+        {"switched off", QStringLiteral("tcp://127.0.0.1:%1").arg(ClosedLoopbackPort()), "FAIL",
+         ": cannot be reached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_.SetIni(QStringLiteral("Display"), QStringLiteral("Port"), c.port);
+        const HostRun run = Check(store_);
+        bool seen = false;
+        for (const QString& line : Lines(run, QString::fromLatin1(c.level)))
+            seen = seen ||
+                   (line.contains(QLatin1String("customer display")) && line.contains(QLatin1String(c.line)));
+        EXPECT_TRUE(seen) << run.output.toStdString();
+    }
+    store_.SetIni(QStringLiteral("Display"), QStringLiteral("Port"), QString());
+}

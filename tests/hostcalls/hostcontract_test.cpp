@@ -351,6 +351,59 @@ QList<SentCase> SentCases()
              bool ok = false;
              return SaveReturn::args(SaveReturn::request(a, &ok));
          }},
+        // Cash drawer and shift.
+        {"LogDrawerOpening",
+         dispid::LogDrawerOpening,
+         [](HostService& h) {
+             h.LogDrawerOpening({S("0001"), S("无销售"), S(""), S("0002")});
+         },
+         {T("0001"), T("无销售"), T(""), T("0002"), Null},
+         4,
+         Reread<LogDrawerOpening>()},
+        {"ShiftState",
+         dispid::ShiftState,
+         [](HostService& h) {
+             contract::ShiftState::Answer a;
+             h.ShiftState(S("0001"), a);
+         },
+         {T("0001"), Null, Null, Null, Null, Null},
+         5,
+         Reread<ShiftState>()},
+        {"OpenShift",
+         dispid::OpenShift,
+         [](HostService& h) {
+             int number = 0;
+             h.OpenShift({S("0001"), S("王丽"), 500.0}, number);
+         },
+         {T("0001"), T("王丽"), 500.0, Null, Null},
+         4,
+         Reread<OpenShift>()},
+        {"ShiftCashMovement",
+         dispid::ShiftCashMovement,
+         [](HostService& h) {
+             h.ShiftCashMovement({S("0001"), -200.0, S("银行"), S("0002")});
+         },
+         {T("0001"), -200.0, T("银行"), T("0002"), Null},
+         4,
+         Reread<ShiftCashMovement>()},
+        {"ShiftReport",
+         dispid::ShiftReport,
+         [](HostService& h) {
+             QString text;
+             h.ShiftReport(S("0001"), text);
+         },
+         {T("0001"), Null, Null},
+         2,
+         Reread<ShiftReport>()},
+        {"CloseShift",
+         dispid::CloseShift,
+         [](HostService& h) {
+             contract::CloseShift::Answer a;
+             h.CloseShift({S("0001"), 1099.0, 2}, a);
+         },
+         {T("0001"), 1099.0, 2, Null, Null, Null},
+         5,
+         Reread<CloseShift>()},
     };
 }
 

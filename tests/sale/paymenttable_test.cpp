@@ -46,7 +46,7 @@ TEST(PaymentMethods, BuildingAgainReplacesTheTable)
     BuildSystemTools(s);
     BuildSystemTools(s);
     EXPECT_EQ(s.PaymentMethods.Count(), 7);
-    ASSERT_EQ(s.SystemTools.Count(), 4);
+    ASSERT_EQ(s.SystemTools.Count(), 5);
     EXPECT_EQ(s.SystemTools[0].Code, "001");
     EXPECT_EQ(s.SystemTools[0].Caption, QString::fromUtf8("使用会员卡"));
     EXPECT_EQ(s.SystemTools[0].FormName, "FrmUseHyk");
@@ -59,6 +59,9 @@ TEST(PaymentMethods, BuildingAgainReplacesTheTable)
     EXPECT_EQ(s.SystemTools[3].Code, "004");
     EXPECT_EQ(s.SystemTools[3].Caption, QString::fromUtf8("退货"));
     EXPECT_EQ(s.SystemTools[3].FormName, "ReturnGoods");
+    EXPECT_EQ(s.SystemTools[4].Code, "005");
+    EXPECT_EQ(s.SystemTools[4].Caption, QString::fromUtf8("开钱箱"));
+    EXPECT_EQ(s.SystemTools[4].FormName, "OpenDrawer");
 }
 
 TEST(PaymentMethods, TypeNumberByExactCodeFirstMatch)

@@ -82,7 +82,7 @@ TEST(SaleSession, BeginningADocumentClearsTheDocumentButKeepsTheStore)
     EXPECT_EQ(s.Dqny, "200406");
     EXPECT_EQ(s.Pszxbm, "09");
     EXPECT_EQ(s.PaymentMethods.Count(), 7);
-    EXPECT_EQ(s.SystemTools.Count(), 4);
+    EXPECT_EQ(s.SystemTools.Count(), 5);
     EXPECT_EQ(s.Xsfs, 2);
     // The last document's receipt stays for a reprint.
     EXPECT_EQ(s.LastReceipt.documentNo, "2004050009");

@@ -49,7 +49,7 @@ void AddOptions(QCommandLineParser& parser)
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}));
     for (const char* valued :
-         {"db", "centre", "operator", "keys", "day", "cashier", "out", "cards", "release"})
+         {"db", "centre", "operator", "keys", "day", "cashier", "out", "cards", "release", "z", "till"})
         parser.addOption(Option(valued, "VALUE"));
     parser.addOption(Option("products", "N", "300"));
     parser.addOption(Option("format", "FORMAT", "text"));
@@ -75,6 +75,8 @@ void ReadReportOptions(const QCommandLineParser& parser, ReportOptions* report)
     report->cards = parser.value(QStringLiteral("cards"));
     report->print = parser.isSet(QStringLiteral("print"));
     report->width = parser.value(QStringLiteral("width")).toInt();
+    report->z = parser.value(QStringLiteral("z")).trimmed();
+    report->till = parser.value(QStringLiteral("till")).trimmed();
 }
 
 // The sub-command's word and its own arguments; the window takes
@@ -172,6 +174,7 @@ QString HostUsage()
         "  qiantai-host query --db STORE [--centre CENTRE] SQL\n"
         "  qiantai-host report --day YYYYMMDD --db STORE [--centre CENTRE] [--cashier CODE]\n"
         "               [--format text|csv|pdf] [--out FILE] [--cards URL] [--print] [--width 32|42|48]\n"
+        "  qiantai-host report --z N|list --db STORE [--till NAME] [--out FILE] [--print]\n"
         "  qiantai-host import --db STORE [--centre CENTRE] TABLE FILE.csv\n"
         "  qiantai-host export --db STORE [--centre CENTRE] TABLE [FILE.csv]\n"
         "  qiantai-host param --db STORE [--centre CENTRE] [KEY [VALUE]]\n"

@@ -5,9 +5,12 @@
 #include "store/cardreconciliation.h"
 #include "store/dayreport.h"
 #include "store/dayreporttext.h"
+#include "store/shiftledger.h"
 
 #include "devices/cardfrontend.h"
 #include "devices/cardfrontendstation.h"
+
+#include "base/numbertext.h"
 
 #include <QFile>
 #include <QUrl>
@@ -73,6 +76,15 @@ Result<> WriteFile(const QString& path, const QByteArray& bytes)
 
 Result<> CheckReportOptions(const ReportOptions& options)
 {
+    if (!options.z.isEmpty()) {
+        bool number = false;
+        const int z = options.z.toInt(&number);
+        if (options.z != QLatin1String("list") && (!number || z < 1))
+            return Failure{QStringLiteral("report: --z %1: a Z report's number or list").arg(options.z)};
+        if (!options.day.isEmpty() || !options.cards.isEmpty() || options.format != QLatin1String("text"))
+            return Failure{QStringLiteral("report: --z takes no --day, --cards or --format")};
+        return {};
+    }
     if (!IsDayText(options.day))
         return Failure{options.day.isEmpty()
                            ? QStringLiteral("report: no --day YYYYMMDD")
@@ -88,8 +100,73 @@ Result<> CheckReportOptions(const ReportOptions& options)
     return {};
 }
 
+namespace {
+
+// The list of --z list: one line per Z report.
+QString ZListText(const QList<ZReport>& reports)
+{
+    QString text = QStringLiteral("Z号\t收银台\t班次\t收银员\t开班\t交班\t实点现金\t应有现金\t差额\n");
+    for (const ZReport& z : reports)
+        text += QStringList{QString::number(z.number),
+                            z.till,
+                            QString::number(z.shift),
+                            z.cashier,
+                            z.opened,
+                            z.closed,
+                            MoneyText(z.counted),
+                            MoneyText(z.expected),
+                            MoneyText(z.difference)}
+                    .join(QLatin1Char('\t')) +
+                QLatin1Char('\n');
+    return text;
+}
+
+int RunZReport(StoreHost& host, const ReportOptions& options, QTextStream& out, QTextStream& err)
+{
+    const QString till = options.till.isEmpty() ? host.context().till : options.till;
+    QString error;
+    QString text;
+    if (options.z == QLatin1String("list")) {
+        QList<ZReport> reports;
+        if (!ListZReports(host.store(), options.till, &reports, &error)) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        text = ZListText(reports);
+    } else {
+        ZReport z;
+        if (!ReadZReport(host.store(), till, options.z.toInt(), &z, &error)) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        text = z.text;
+    }
+    Result<> written;
+    if (options.out.isEmpty())
+        out << text;
+    else
+        written = WriteFile(options.out, text.toUtf8());
+    out.flush();
+    int status = 0;
+    if (!written) {
+        err << written.error() << Qt::endl;
+        status = 1;
+    }
+    if (options.print) {
+        if (const Result<> printed = PrintOnReceiptPrinter(text); !printed) {
+            err << printed.error() << Qt::endl;
+            status = 1;
+        }
+    }
+    return status;
+}
+
+} // namespace
+
 int RunDayReport(StoreHost& host, const ReportOptions& options, QTextStream& out, QTextStream& err)
 {
+    if (!options.z.isEmpty())
+        return RunZReport(host, options, out, err);
     DayReport report;
     QList<StoredCardPayment> cards;
     QString error;

@@ -1,4 +1,5 @@
-// "qiantai-host report": the cashiers' day report, optionally reconciled
+// "qiantai-host report": a till's stored Z reports (reprinted as stored, or
+// listed), or the cashiers' day report, optionally reconciled
 // with the card server's journal, as text, CSV or PDF, to the terminal, a
 // file or the station's receipt printer.
 #pragma once
@@ -18,6 +19,8 @@ struct ReportOptions {
     QString cards; // the card server, e.g. http://127.0.0.1:8529; empty: no reconciliation
     bool print = false;
     int width = 42; // receipt columns of the text and the print
+    QString z;      // a Z report's number to reprint, or "list"; empty: the day report
+    QString till;   // the till of --z; empty: this host's
 };
 
 // Refuses what the command line cannot mean; the text for the usage.

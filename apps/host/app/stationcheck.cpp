@@ -11,6 +11,8 @@
 #include "devices/cardfrontend.h"
 #include "devices/cardfrontendstation.h"
 #include "devices/cardterminal.h"
+#include "devices/cashdrawer.h"
+#include "devices/customerdisplay.h"
 #include "devices/printerstatus.h"
 #include "hostcalls/sysparamrules.h"
 #include "hostcalls/vornaclass.h"
@@ -165,6 +167,62 @@ private:
                                       "[Printer] %1 in %2")
                            .arg(device, iniPath_));
         }
+        drawer(s);
+        display();
+    }
+
+    // The customer display: none, or whether its address answers.
+    void display()
+    {
+        const DisplaySettings settings = StationDisplaySettings();
+        if (settings.port.isEmpty()) {
+            ok(QStringLiteral("customer display: none ([Display] Port not set)"));
+            return;
+        }
+        const QString what =
+            QStringLiteral("customer display %1 (%2)")
+                .arg(settings.port, settings.chinese ? QStringLiteral("GBK") : QStringLiteral("ASCII"));
+        const PrinterTarget target = DisplayTarget(settings.port);
+        if (target.kind == PrinterTarget::Kind::Invalid) {
+            fail(
+                what + QStringLiteral(": not a display address"),
+                QStringLiteral("set [Display] Port to tcp://HOST:PORT or a device path in %1").arg(iniPath_));
+            return;
+        }
+        long code = 0;
+        PrinterLinkTimeouts timeouts;
+        timeouts.connectMs = options_.timeoutMs;
+        if (OpenPrinterLink(target, timeouts, &code))
+            ok(what + QStringLiteral(": reachable"));
+        else
+            fail(what + QStringLiteral(": cannot be reached"),
+                 QStringLiteral("switch the display on and check its cable, or correct [Display] Port in %1")
+                     .arg(iniPath_));
+    }
+
+    // The cash drawer on the receipt printer: its settings and, where the
+    // printer reports it, whether it is open.
+    void drawer(const PrinterStatus& printer)
+    {
+        QString problem;
+        const DrawerSettings settings = StationDrawerSettings(&problem);
+        if (!problem.isEmpty()) {
+            fail(
+                QStringLiteral("cash drawer: ") + problem,
+                QStringLiteral("correct [Drawer] in %1 (Pin 2 or 5, OnMs and OffMs 2 to 510)").arg(iniPath_));
+            return;
+        }
+        if (!settings.kick) {
+            ok(QStringLiteral("cash drawer: off ([Drawer] Kick=0)"));
+            return;
+        }
+        const QString what = QStringLiteral("cash drawer on pin %1 of the receipt printer").arg(settings.pin);
+        if (!printer.answered)
+            ok(what + QStringLiteral(": the printer does not report the drawer"));
+        else if (DrawerOpenInStatus(printer.printerByte))
+            warn(what + QStringLiteral(": open"), QStringLiteral("close the cash drawer"));
+        else
+            ok(what + QStringLiteral(": closed"));
     }
 
     void templateOutput()

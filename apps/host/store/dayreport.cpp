@@ -19,10 +19,11 @@ struct Tables {
 
 // The monthly tables that may hold documents posted on `day`: its month and
 // the months next to it (the accounting month may lag or lead the date).
-QList<Tables> MonthTables(Database& store, const QDate& day)
+QList<Tables> MonthTables(Database& store, const QDate& first, const QDate& last)
 {
     QList<Tables> found;
-    for (const QDate& d : {day.addMonths(-1), day, day.addMonths(1)}) {
+    const QDate end(last.addMonths(1).year(), last.addMonths(1).month(), 1);
+    for (QDate d(first.addMonths(-1).year(), first.addMonths(-1).month(), 1); d <= end; d = d.addMonths(1)) {
         const QString month = d.toString(QStringLiteral("yyyyMM"));
         const auto table = [&](const char* suffix) {
             return MonthlyTableName(month, QString::fromLatin1(suffix));
@@ -42,9 +43,33 @@ struct Document {
     QString returns;     // a return: the sale it returns
 };
 
+// Which documents: those posted on a day, or those made in a period.
+struct Selection {
+    QString day;
+    QString from, to;
+
+    bool period() const { return !from.isEmpty(); }
+    QString where(const char* header) const
+    {
+        return period() ? QStringLiteral("%1.f_Zdsj >= ? AND %1.f_Zdsj <= ?").arg(QLatin1String(header))
+                        : QStringLiteral("%1.f_Rzrq = ?").arg(QLatin1String(header));
+    }
+    // f_Zdsj is written YYYYMMDDHHMMSS.
+    QVariantList binds() const { return period() ? QVariantList{Stamp(from), Stamp(to)} : QVariantList{day}; }
+    static QString Stamp(const QString& time)
+    {
+        QString digits = time;
+        digits.remove(QLatin1Char('-')).remove(QLatin1Char(' ')).remove(QLatin1Char(':'));
+        return digits;
+    }
+};
+
 class Reader {
 public:
-    Reader(Database& store, const QString& day) : store_(store), day_(day) {}
+    Reader(Database& store, const Selection& selection)
+        : store_(store), selection_(selection), day_(selection.day)
+    {
+    }
 
     bool read(const Tables& t, QString* error)
     {
@@ -55,9 +80,9 @@ public:
                                "h.f_Djh), (SELECT COALESCE(SUM(l.f_Zdzkzr), 0) FROM %2 l WHERE "
                                "l.f_Djh = h.f_Djh), (SELECT COALESCE(SUM(l.f_Sgzkzr), 0) FROM %2 l "
                                "WHERE l.f_Djh = h.f_Djh), h.f_Xsfs, (SELECT r.f_Ydjh FROM tbHostReturn r "
-                               "WHERE r.f_Djh = h.f_Djh) FROM %1 h WHERE h.f_Rzrq = ?")
-                    .arg(t.header, t.lines),
-                {day_}, &docs, error))
+                               "WHERE r.f_Djh = h.f_Djh) FROM %1 h WHERE %3")
+                    .arg(t.header, t.lines, selection_.where("h")),
+                selection_.binds(), &docs, error))
             return false;
         static const QRegularExpression collectedBy(QStringLiteral("统收单据(\\d+)"));
         for (int r = 0; r < docs.rowCount(); ++r) {
@@ -99,9 +124,9 @@ public:
         DataPacket pay;
         if (!store_.query(
                 QStringLiteral("SELECT p.f_Djh, p.f_Zffs, p.f_Zfje, p.f_Hykh FROM %1 p JOIN %2 h ON "
-                               "h.f_Djh = p.f_Djh WHERE h.f_Rzrq = ? ORDER BY p.f_Djh, p.f_Xh")
-                    .arg(t.payments, t.header),
-                {day_}, &pay, error))
+                               "h.f_Djh = p.f_Djh WHERE %3 ORDER BY p.f_Djh, p.f_Xh")
+                    .arg(t.payments, t.header, selection_.where("h")),
+                selection_.binds(), &pay, error))
             return false;
         for (int r = 0; r < pay.rowCount(); ++r) {
             const QString number = pay.value(r, 0).toString();
@@ -135,15 +160,20 @@ public:
 
     bool readGrants(QString* error)
     {
-        const QDate day = QDate::fromString(day_, QStringLiteral("yyyyMMdd"));
+        const QDate first = selection_.period()
+                                ? QDate::fromString(selection_.from.left(10), QStringLiteral("yyyy-MM-dd"))
+                                : QDate::fromString(day_, QStringLiteral("yyyyMMdd"));
+        const QDate last = selection_.period()
+                               ? QDate::fromString(selection_.to.left(10), QStringLiteral("yyyy-MM-dd"))
+                               : first;
         DataPacket grants;
         // A document's grants come before it is recorded, possibly the day
         // before.
         if (!store_.query(QStringLiteral("SELECT DISTINCT g.f_Djh, g.f_Qxbm, g.f_Sqr, COALESCE(z.f_Zymc, '') "
                                          "FROM tbHostGrant g LEFT JOIN tbZyda z ON z.f_Zybm = g.f_Sqr WHERE "
                                          "g.f_Sj >= ? AND g.f_Sj < ? ORDER BY 1, 2, 3"),
-                          {day.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")),
-                           day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
+                          {first.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")),
+                           last.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
                           &grants, error))
             return false;
         for (int r = 0; r < grants.rowCount(); ++r) {
@@ -231,6 +261,7 @@ private:
     }
 
     Database& store_;
+    Selection selection_;
     QString day_;
     QMap<QString, CashierDay> byCode_;
     QHash<QString, Document> documents_;
@@ -264,6 +295,35 @@ bool IsDayText(const QString& day)
     return digits.match(day).hasMatch() && QDate::fromString(day, QStringLiteral("yyyyMMdd")).isValid();
 }
 
+namespace {
+
+bool ReadSelection(Database& store, const Selection& selection, const QString& cashier, const QDate& first,
+                   const QDate& last, DayReport* report, QList<StoredCardPayment>* cardPayments,
+                   QString* error)
+{
+    if (!cashier.isEmpty()) {
+        QVariant v;
+        bool found = false;
+        if (!store.scalar(QStringLiteral("SELECT 1 FROM tbZyda WHERE f_Zybm = ?"), {cashier}, &v, &found,
+                          error))
+            return false;
+        if (!found) {
+            *error = QStringLiteral("收银员%1不存在").arg(cashier);
+            return false;
+        }
+    }
+    Reader reader(store, selection);
+    for (const Tables& t : MonthTables(store, first, last))
+        if (!reader.read(t, error))
+            return false;
+    if (!reader.readGrants(error))
+        return false;
+    reader.finish(cashier, report, cardPayments);
+    return true;
+}
+
+} // namespace
+
 bool ReadDayReport(Database& store, const DayReportQuery& query, DayReport* report,
                    QList<StoredCardPayment>* cardPayments, QString* error)
 {
@@ -271,25 +331,22 @@ bool ReadDayReport(Database& store, const DayReportQuery& query, DayReport* repo
         *error = QStringLiteral("日期%1不是YYYYMMDD格式的日期").arg(query.day);
         return false;
     }
-    if (!query.cashier.isEmpty()) {
-        QVariant v;
-        bool found = false;
-        if (!store.scalar(QStringLiteral("SELECT 1 FROM tbZyda WHERE f_Zybm = ?"), {query.cashier}, &v,
-                          &found, error))
-            return false;
-        if (!found) {
-            *error = QStringLiteral("收银员%1不存在").arg(query.cashier);
-            return false;
-        }
-    }
-    Reader reader(store, query.day);
-    for (const Tables& t : MonthTables(store, QDate::fromString(query.day, QStringLiteral("yyyyMMdd"))))
-        if (!reader.read(t, error))
-            return false;
-    if (!reader.readGrants(error))
+    const QDate day = QDate::fromString(query.day, QStringLiteral("yyyyMMdd"));
+    return ReadSelection(store, {query.day, QString(), QString()}, query.cashier, day, day, report,
+                         cardPayments, error);
+}
+
+bool ReadPeriodReport(Database& store, const QString& cashier, const QString& from, const QString& to,
+                      DayReport* report, QString* error)
+{
+    const QDate first = QDate::fromString(from.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate last = QDate::fromString(to.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!first.isValid() || !last.isValid() || to < from) {
+        *error = QStringLiteral("时段%1至%2不是有效的时段").arg(from, to);
         return false;
-    reader.finish(query.cashier, report, cardPayments);
-    return true;
+    }
+    return ReadSelection(store, {first.toString(QStringLiteral("yyyyMMdd")), from, to}, cashier, first, last,
+                         report, nullptr, error);
 }
 
 } // namespace qiantai::host

@@ -80,6 +80,13 @@ struct DayReportQuery {
 bool ReadDayReport(Database& store, const DayReportQuery& query, DayReport* report,
                    QList<StoredCardPayment>* cardPayments, QString* error);
 
+// The same figures over a period instead of a day (a shift): the documents
+// `cashier` made from `from` up to and including `to` ("YYYY-MM-DD
+// HH:MM:SS"), from the monthly tables of those months and the months next
+// to them.
+bool ReadPeriodReport(Database& store, const QString& cashier, const QString& from, const QString& to,
+                      DayReport* report, QString* error);
+
 // Whether `day` is a date written YYYYMMDD.
 bool IsDayText(const QString& day);
 

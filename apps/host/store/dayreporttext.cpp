@@ -36,8 +36,9 @@ QString DayText(const QString& day)
     return QDate::fromString(day, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The figures of one cashier (or of the day) in report order.
-QList<QPair<QString, QString>> Figures(const CashierDay& c)
+} // namespace
+
+QList<QPair<QString, QString>> CashierDayFigures(const CashierDay& c)
 {
     QList<QPair<QString, QString>> f = {
         {QStringLiteral("单据数"), QString::number(c.documents)},
@@ -63,6 +64,13 @@ QList<QPair<QString, QString>> Figures(const CashierDay& c)
     for (const PaymentTypeName& n : PaymentTypeNames())
         f.append({QStringLiteral("退") + QString::fromUtf8(n.name), MoneyText(c.refund(n.type))});
     return f;
+}
+
+namespace {
+
+QList<QPair<QString, QString>> Figures(const CashierDay& c)
+{
+    return CashierDayFigures(c);
 }
 
 class TextWriter {

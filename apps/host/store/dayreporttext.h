@@ -13,6 +13,10 @@ namespace qiantai::host {
 // Receipt paper widths in GBK columns (a Chinese character counts two).
 constexpr int DayReportWidths[] = {32, 42, 48};
 
+// The figures of one cashier (or of the day, or of a shift) in report
+// order: label and value.
+QList<QPair<QString, QString>> CashierDayFigures(const CashierDay& c);
+
 // One block per cashier and one for the day, each figure right-aligned in
 // `width` columns, lines ending in "\n". With `differences` (a card server
 // was asked) a reconciliation section follows: each difference, or a line

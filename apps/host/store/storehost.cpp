@@ -3,11 +3,14 @@
 #include "cardconsumption.h"
 #include "catalogue.h"
 #include "docnumbers.h"
+#include "drawerlog.h"
 #include "employees.h"
 #include "limitedoffers.h"
 #include "recording.h"
 #include "serials.h"
 #include "returns.h"
+#include "shiftledger.h"
+#include "shiftreporttext.h"
 #include "storerecords.h"
 
 #include "base/logcategories.h"
@@ -20,6 +23,9 @@ namespace qiantai::host {
 namespace {
 
 namespace op = qiantai::contract;
+
+// The right to open the cash drawer outside a sale.
+const QString DrawerRight = QStringLiteral("9921");
 
 // Writes a refusal into the last argument and answers false.
 QVariant Refuse(QVariantList& args, const QString& message)
@@ -131,13 +137,14 @@ struct StoreHostOperations {
             return false;
         // Another employee's right used while this till's document is open
         // is an authorization: the day report names who gave it. The return
-        // right is the return's, the others the open sale's.
+        // right is the return's, the others the open sale's; the cash drawer's
+        // is no document's: its log names who gave it.
         const bool returning =
             r.rightCode.trimmed() == QLatin1String(op::ReturnRight) && !h.return_.isEmpty();
         const QString& document = returning ? h.return_ : h.document_;
         const QString& cashier = returning ? h.returnCashier_ : h.documentCashier_;
         QString msg;
-        if (!document.isEmpty() && employee != cashier &&
+        if (!document.isEmpty() && employee != cashier && r.rightCode.trimmed() != DrawerRight &&
             !RecordGrant(h.ctx_, document, cashier, employee, r.rightCode.trimmed(), &msg))
             qCWarning(lcHostStore).noquote() << "authorization not recorded:" << msg;
         return true;
@@ -387,6 +394,73 @@ struct StoreHostOperations {
         return Answer(CheckSerialSellable(*h.store_, r.product, r.serial, &msg), args, msg);
     }
 
+    // Cash drawer and shift.
+    static QVariant logDrawerOpening(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::LogDrawerOpening::request(args);
+        QString msg;
+        return Answer(LogDrawerOpening(h.ctx_, {r.cashier, r.reason, r.document, r.authorizedBy}, &msg), args,
+                      msg);
+    }
+
+    static QVariant shiftState(StoreHost& h, QVariantList& args)
+    {
+        ShiftRow shift;
+        ShiftLedger ledger;
+        QString msg;
+        if (!FindOpenShift(h.ctx_, op::ShiftState::request(args).cashier, &shift, &msg) ||
+            (shift.number != 0 && !ReadShiftLedger(*h.store_, shift, h.ctx_.nowText(), &ledger, &msg)))
+            return Refuse(args, msg);
+        op::ShiftState::write(args, {shift.number, shift.openingFloat, shift.opened, ledger.expectedCash()});
+        return true;
+    }
+
+    static QVariant openShift(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::OpenShift::request(args);
+        ShiftRow shift;
+        QString msg;
+        if (!OpenShift(h.ctx_, r.cashier, r.cashierName, r.openingFloat, &shift, &msg))
+            return Refuse(args, msg);
+        op::OpenShift::write(args, {shift.number});
+        return true;
+    }
+
+    static QVariant shiftCashMovement(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::ShiftCashMovement::request(args);
+        QString msg;
+        return Answer(RecordCashMovement(h.ctx_, r.cashier, r.amount, r.reason, r.authorizedBy, &msg), args,
+                      msg);
+    }
+
+    static QVariant shiftReport(StoreHost& h, QVariantList& args)
+    {
+        const QString cashier = op::ShiftReport::request(args).cashier.trimmed();
+        ShiftRow shift;
+        ShiftLedger ledger;
+        QString msg;
+        if (!FindOpenShift(h.ctx_, cashier, &shift, &msg))
+            return Refuse(args, msg);
+        if (shift.number == 0)
+            return Refuse(args, QStringLiteral("收银员%1在本机没有未交班的班次").arg(cashier));
+        if (!ReadShiftLedger(*h.store_, shift, h.ctx_.nowText(), &ledger, &msg))
+            return Refuse(args, msg);
+        op::ShiftReport::write(args, {ShiftXText(ledger)});
+        return true;
+    }
+
+    static QVariant closeShift(StoreHost& h, QVariantList& args)
+    {
+        const auto r = op::CloseShift::request(args);
+        ZReport z;
+        QString msg;
+        if (!CloseShift(h.ctx_, r.cashier, r.counted, r.cardSlips, &z, &msg))
+            return Refuse(args, msg);
+        op::CloseShift::write(args, {z.number, z.text});
+        return true;
+    }
+
     struct Entry {
         int id;
         int count; // arguments the operation needs
@@ -440,6 +514,13 @@ struct StoreHostOperations {
             entry<op::LoadReturnOriginal>(loadReturnOriginal),
             entry<op::AllocateReturnNumber>(allocateReturnNumber),
             entry<op::SaveReturn>(saveReturn),
+            // Cash drawer and shift.
+            entry<op::LogDrawerOpening>(logDrawerOpening),
+            entry<op::ShiftState>(shiftState),
+            entry<op::OpenShift>(openShift),
+            entry<op::ShiftCashMovement>(shiftCashMovement),
+            entry<op::ShiftReport>(shiftReport),
+            entry<op::CloseShift>(closeShift),
         };
         for (const Entry& e : table)
             if (e.id == dispId)
@@ -498,7 +579,8 @@ bool RepeatableWhole(int dispId)
     return dispId != dispid::ExecuteSql && dispId != dispid::ExecuteCentreSql &&
            dispId != dispid::RecordCardConsumption && dispId != dispid::SaveSale &&
            dispId != dispid::SaveDeliverySale && dispId != dispid::SaveInstallSale &&
-           dispId != dispid::SaveCentralDeliverySale && dispId != dispid::SaveReturn;
+           dispId != dispid::SaveCentralDeliverySale && dispId != dispid::SaveReturn &&
+           dispId != dispid::ShiftCashMovement;
 }
 
 } // namespace

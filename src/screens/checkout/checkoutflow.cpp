@@ -1,5 +1,6 @@
 #include "screens/checkout/checkoutflow.h"
 
+#include "sale/poledisplay.h"
 #include "sale/salesession.h"
 
 namespace qiantai {
@@ -25,6 +26,7 @@ bool RunCheckoutEntry(SaleSession& s, CheckoutEntryScreens& screens)
     if (screens.EditCustomerInfo(khxx))
         s.Khxx = khxx;
 
+    ShowOnPole(s.Display.get(), TotalScreen(s, s.Display && s.Display->Chinese()));
     return screens.RunSettlement();
 }
 

@@ -118,6 +118,16 @@ bool printCopy(SaleSession& s, const ReceiptCopy::Kind kind, const QString& text
 
 } // namespace
 
+bool PrintStationText(SaleSession& s, const QString& text, const QString& title, QString* error)
+{
+    if (s.Xsxpdyfs == TextReceiptMode)
+        return printText(s, text, error);
+    QString printError;
+    if (!PrintRollText(text, StationRollPaper(), StationReportOutput(), title, &printError))
+        return fail(error, title + QStringLiteral("打印失败：") + printError);
+    return true;
+}
+
 bool PrepareReceiptReport(SaleSession& s, const DataPacket& saleLines, Report& report, QString* error)
 {
     const QString category = QString::fromUtf8(SaleReceiptCategory);

@@ -47,6 +47,12 @@ bool PrintReceiptCopy(SaleSession& s, const ReceiptCopy& copy, const QString& re
 // this session or it did not print.
 bool ReprintLastReceipt(SaleSession& s, const QString& reportOutput, QString* error);
 
+// Prints a report's plain text (a shift report) the way receipts go: on the
+// receipt printer as one transaction with the closing feeds and a cut in
+// printer mode, else on the station's roll to [Report] Output under
+// `title`. False with *error, the text to show, when it did not print.
+bool PrintStationText(SaleSession& s, const QString& text, const QString& title, QString* error);
+
 // The "销货单" template of SaleTemplates loaded into `report` and filled with
 // the receipt variables and `saleLines`; false with *error otherwise. Runs the
 // related-document query through the host for installation sales.

@@ -5,9 +5,11 @@
 #include "base/storedcode.h"
 #include "hostcalls/hostservice.h"
 #include "sale/packets.h"
+#include "sale/poledisplay.h"
 #include "sale/salesession.h"
 #include "sale/sqlquote.h"
 #include "sale/tablenames.h"
+#include "screens/checkout/draweropening.h"
 
 #include <exception>
 #include <iterator>
@@ -168,6 +170,11 @@ bool RecordSteps(SaleSession& s, HostService& host, RecordingUi& ui, int pauseMs
     // Stored: from here on the checkout completes whatever the printer does.
     ui.ShowPrinting();
     s.PointsEarned = PointsFor(s, message);
+    ShowPaidOnPole(s);
+    // The drawer opens for the cash before the receipt prints; a drawer
+    // that does not open is logged and does not hold up the receipt.
+    if (DocumentOpensDrawer(s))
+        OpenCashDrawer(s, host, DrawerReason::Sale, s.Djh);
 
     // The document is not recorded again, however often it is printed.
     for (;;) {

@@ -89,9 +89,18 @@ bool TFrmGrant::frameKey(QKeyEvent* event)
 
 bool AuthorizeRight(QWidget* parent, ICoorDisp* host, const QString& right)
 {
+    return AuthorizeRight(parent, host, right, nullptr);
+}
+
+bool AuthorizeRight(QWidget* parent, ICoorDisp* host, const QString& right, QString* grantedBy)
+{
     TFrmGrant grant(parent, host, right);
     grant.centreOnScreen();
-    return grant.exec() == QDialog::Accepted;
+    if (grant.exec() != QDialog::Accepted)
+        return false;
+    if (grantedBy)
+        *grantedBy = grant.codeEdit()->text().trimmed();
+    return true;
 }
 
 } // namespace qiantai

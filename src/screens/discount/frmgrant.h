@@ -40,4 +40,7 @@ private:
 // supervisor granted it.
 bool AuthorizeRight(QWidget* parent, ICoorDisp* host, const QString& right);
 
+// The same; `grantedBy` receives the code of the employee who granted it.
+bool AuthorizeRight(QWidget* parent, ICoorDisp* host, const QString& right, QString* grantedBy);
+
 } // namespace qiantai

@@ -15,6 +15,7 @@ class HostService;
 inline const QString RightReturnGoods = QString::fromLatin1(contract::ReturnRight);
 
 // "退货授权" for returns, "低于进价授权" for the right to sell below cost,
+// "开钱箱授权" for the drawer,
 // "低于最低售价授权" otherwise.
 QString GrantHeading(const QString& right);
 

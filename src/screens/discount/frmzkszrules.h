@@ -17,6 +17,7 @@ namespace qiantai {
 // Host rights that let a line go below its limits.
 inline const QString RightBelowLowestPrice = QStringLiteral("9907");
 inline const QString RightBelowCost = QStringLiteral("9912");
+inline const QString RightOpenDrawer = QStringLiteral("9921"); // the cash drawer outside a sale
 
 // A product with list price 0 takes its amount as typed, not from a price.
 bool IsAmountControlled(const TSaleRecord& line);

@@ -47,6 +47,7 @@ TfrmInputQuery::TfrmInputQuery(const QString& caption, const QString& prompt, co
     setFixedSize(layout.client);
 
     prompt_->setFont(font);
+    prompt_->setObjectName(QStringLiteral("prompt"));
     prompt_->setTextFormat(Qt::PlainText);
     prompt_->setText(prompt);
     prompt_->adjustSize();

@@ -3,6 +3,7 @@
 #include "controls/cjkfont.h"
 #include "devices/posprinter.h"
 #include "devices/systemclock.h"
+#include "sale/poledisplay.h"
 #include "sale/salesession.h"
 #include "screens/cards/frmusehyk.h"
 #include "screens/cards/stationcardservices.h"
@@ -21,6 +22,8 @@
 #include "screens/sales/saleslabels.h"
 #include "screens/sales/saleslayout.h"
 #include "screens/sales/salespanel.h"
+#include "screens/shift/drawertool.h"
+#include "screens/shift/shifttools.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -106,8 +109,12 @@ TFrmMain::TFrmMain(QWidget* owner, QWidget* hostControl, std::unique_ptr<SaleSes
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("电器前台销售系统"));
     buildWidgets();
-    // The labels repaint from every change of the document's lines and totals.
-    session_->SetChangeListener([this] { RefreshLabels(); });
+    // The labels and the customer display repaint from every change of the
+    // document's lines and totals.
+    session_->SetChangeListener([this] {
+        RefreshLabels();
+        ShowLastLineOnPole(*session_);
+    });
     FormCreate(services);
 }
 
@@ -132,6 +139,11 @@ void TFrmMain::FormCreate(const StartupServices& services)
     params_ = startup.Params();
     RegisterReceiptReprintTool();
     RegisterReturnTool();
+    RegisterDrawerTool();
+    RegisterShiftTools();
+    if (!StartShift(s, dialogOwner()))
+        return;
+    ShowOnPole(s.Display.get(), GreetingScreen(s.Display && s.Display->Chinese()));
     startupOk_ = true;
 }
 
@@ -525,6 +537,9 @@ void TFrmMain::SystemTools()
 {
     OpenSystemTools(*session_, dialogOwner(), panFooter_);
     RefreshMemberLine();
+    // The shift was closed: the next cashier opens the screen again.
+    if (TakeShiftClosed(*session_))
+        close();
 }
 
 void TFrmMain::deleteCurrentLine()

@@ -127,6 +127,8 @@ bool SalesStartup::steps()
             return false;
     }
 
+    if (services_.openDevices)
+        services_.openDevices(s_);
     ensureUniqueIndex();
     syncClock();
     buildCollections();

@@ -39,6 +39,10 @@ struct StartupServices {
     // Opens the receipt printer in printer mode ("Open", "Claim", enable);
     // false with the stop to show. Empty: printer mode cannot start.
     std::function<bool(SaleSession& session, StartupStop& stop)> openPrinter;
+    // Gives the session the station's other devices (the cash drawer, the
+    // customer display) once
+    // the receipt mode is known. Empty: none.
+    std::function<void(SaleSession& session)> openDevices;
     // The local clock set from the server's time; null: not set.
     SystemClock* clock = nullptr;
     bool clockSync = true; // [Clock] Sync of the station INI

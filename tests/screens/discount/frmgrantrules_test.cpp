@@ -18,6 +18,8 @@ TEST(GrantRulesTest, TextsPerRight)
     EXPECT_EQ(GrantMissingRightMessage("9912", "0012"), QStringLiteral("职员 0012 没有低于最后进价的权限"));
     EXPECT_EQ(GrantHeading("9920"), QStringLiteral("退货授权"));
     EXPECT_EQ(GrantMissingRightMessage("9920", "0012"), QStringLiteral("职员 0012 没有退货的权限"));
+    EXPECT_EQ(GrantHeading("9921"), QStringLiteral("开钱箱授权"));
+    EXPECT_EQ(GrantMissingRightMessage("9921", "0001"), QStringLiteral("职员 0001 没有开钱箱的权限"));
 }
 
 namespace {
