@@ -9,11 +9,12 @@ using namespace qiantai;
 TEST(PoleDisplay, ScreensOfASale)
 {
     SaleSession s;
-    TSaleRecord& line = s.SaleLines().Add();
+    TSaleRecord line;
     line.ProductCode = QStringLiteral("100001");
     line.ProductName = QStringLiteral("液晶平板电视");
     line.NetAmount = 2563.25;
     line.TaxAmount = 435.75;
+    s.AppendLine(line);
     s.AmountDue = 2999;
     AddPaymentEntry(s, QStringLiteral("0001"), paykind::Cash, {}, {}, 0, {}, 3000, 0);
     const struct {
@@ -56,9 +57,10 @@ TEST(PoleDisplay, APaidDocumentsLinesDoNotCoverItsChange)
     s.Display = display;
     ShowLastLineOnPole(s); // no line yet
     s.Djh = QStringLiteral("0000000001");
-    TSaleRecord& line = s.SaleLines().Add();
+    TSaleRecord line;
     line.ProductName = QStringLiteral("电视");
     line.NetAmount = 100;
+    s.AppendLine(line);
     s.AmountDue = 100;
     AddPaymentEntry(s, QStringLiteral("0001"), paykind::Cash, {}, {}, 0, {}, 100, 0);
     ShowLastLineOnPole(s);
@@ -67,7 +69,7 @@ TEST(PoleDisplay, APaidDocumentsLinesDoNotCoverItsChange)
     const TSaleRecord again = line;
     ResetDocumentState(s);
     s.Djh = QStringLiteral("0000000002");
-    s.SaleLines().Add() = again;
+    s.AppendLine(again);
     ShowLastLineOnPole(s);
     EXPECT_EQ(display->shown,
               (QStringList{QStringLiteral("电视|100.00"), QStringLiteral("实收 100.00|找零 0.00"),
