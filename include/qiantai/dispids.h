@@ -34,4 +34,7 @@ constexpr int GetDistributionCentre = 914; // department; ref centre; ref messag
 constexpr int CheckStock = 915;
 constexpr int CheckDeliveryStock = 916;
 
+// Selling through an outage of the store database.
+constexpr int GetOfflineState = 920; // document; ref offline; ref unsent; ref recorded offline; ref message
+
 } // namespace qiantai::dispid

@@ -107,6 +107,9 @@ public:
                     double otherQuantity, const QString& qyny, const QString& dqny);
     bool CheckDeliveryStock(const QString& productCode, const QString& dybm, const QString& pszxbm,
                             const QString& ckbm, const QString& dqny, double quantity, double otherQuantity);
+    // Whether the host sells from its standby store, the sales waiting to
+    // be sent to the store, and whether `document` was recorded offline.
+    bool GetOfflineState(const QString& document, contract::GetOfflineState::Answer& state);
 
 private:
     // Calls `dispId` and checks the answer. `errorIndex` is the argument that

@@ -2,6 +2,8 @@
 
 #include "hostcalls/hostservice.h"
 #include "sale/salesession.h"
+#include "screens/checkout/hostoffline.h"
+#include "screens/checkout/offlinerules.h"
 
 namespace qiantai {
 
@@ -43,6 +45,10 @@ bool BeginSaleDocument(SaleSession& s, SaleDocumentScreen& screen)
             }
             continue;
         }
+        if (const QString refusal = OfflineSalesMethodRefusal(s.Offline, chosen); !refusal.isEmpty()) {
+            screen.ShowMessage(refusal, InfoKind::Statement);
+            continue;
+        }
         s.Xsfs = chosen;
         if (s.Xsfs == CentralDelivery && s.Pszxbm.isEmpty()) {
             screen.ShowMessage(CentreNotConfiguredText(), InfoKind::Statement);
@@ -64,6 +70,7 @@ bool BeginSaleDocument(SaleSession& s, SaleDocumentScreen& screen)
             continue;
         }
         s.Djh = number;
+        s.Offline = AskOfflineState(host, QString());
         screen.RefreshLabels();
         break;
     }
