@@ -197,6 +197,21 @@ bool UnsentSales(Database& standby, int* count, QString* message)
     return true;
 }
 
+bool ReadOutboxReport(Database& standby, OutboxReport* report, QString* message)
+{
+    DataPacket rows;
+    if (!UnsentSales(standby, &report->waiting, message) ||
+        !standby.query(QStringLiteral("SELECT f_Djh, f_Syybm, f_Sj, f_Xx FROM tbStandbyOutbox WHERE f_Zt = ? "
+                                      "ORDER BY f_Xh"),
+                       {int(OutboxState::Conflict)}, &rows, message))
+        return false;
+    report->conflicts.clear();
+    for (int r = 0; r < rows.rowCount(); ++r)
+        report->conflicts.append({rows.value(r, 0).toString(), rows.value(r, 1).toString(),
+                                  rows.value(r, 2).toString(), rows.value(r, 3).toString()});
+    return true;
+}
+
 bool RecordedOffline(Database& standby, const QString& number, bool* recorded, QString* message)
 {
     QVariant v;

@@ -24,6 +24,17 @@ bool AddToOutbox(Database& standby, const SaleDocument& doc, const QString& mont
 // How many sales wait to be sent.
 bool UnsentSales(Database& standby, int* count, QString* message);
 
+// What the outbox holds for the store's staff: the sales waiting and the
+// conflicts kept, oldest first.
+struct OutboxReport {
+    struct Conflict {
+        QString number, cashier, recorded, reason;
+    };
+    int waiting = 0;
+    QList<Conflict> conflicts;
+};
+bool ReadOutboxReport(Database& standby, OutboxReport* report, QString* message);
+
 // Whether `number` was recorded offline (sent or not).
 bool RecordedOffline(Database& standby, const QString& number, bool* recorded, QString* message);
 

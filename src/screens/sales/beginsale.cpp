@@ -12,6 +12,16 @@ QString ExitModuleQuestion()
     return QStringLiteral("确定要退出本模块吗？");
 }
 
+QString ExitModuleQuestion(const HostOfflineState& offline)
+{
+    if (offline.unsent <= 0)
+        return ExitModuleQuestion();
+    return QStringLiteral(
+               "还有%1笔离线销售尚未上传到门店数据库（收银程序运行且能连接门店数据库时会自动上传）。")
+               .arg(offline.unsent) +
+           ExitModuleQuestion();
+}
+
 QString CentreNotConfiguredText()
 {
     return QStringLiteral("配送中心未正确配置，请与系统管理员联系！");
@@ -39,7 +49,7 @@ bool BeginSaleDocument(SaleSession& s, SaleDocumentScreen& screen)
     for (;;) {
         int chosen = s.Xsfs;
         if (!screen.ChooseSalesMethod(chosen)) {
-            if (screen.ShowMessage(ExitModuleQuestion(), InfoKind::Question) == Yes) {
+            if (screen.ShowMessage(ExitModuleQuestion(s.Offline), InfoKind::Question) == Yes) {
                 screen.CloseScreen();
                 return false;
             }

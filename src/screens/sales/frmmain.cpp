@@ -495,7 +495,7 @@ bool TFrmMain::FormKeyDown(int key)
         ShowMessage(NewDocumentRefusedText(), InfoKind::Statement);
         break;
     case SalesKeyAction::ExitQuestion:
-        if (ShowMessage(ExitModuleQuestion(), InfoKind::Question) == Yes)
+        if (ShowMessage(ExitModuleQuestion(session_->Offline), InfoKind::Question) == Yes)
             close();
         break;
     case SalesKeyAction::RefuseExit:

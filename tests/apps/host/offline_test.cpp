@@ -269,6 +269,10 @@ TEST_P(OfflineTest, SalesMadeOfflineReachTheStoreOnceAndTheTillGoesBackOnline)
                                      PaymentBundle(PaymentPacket({{0, 2699}}, 2699.0), CardPacket()));
     ASSERT_TRUE(save(lastUnit)) << lastUnit.last().toString().toStdString();
     EXPECT_EQ(offlineState().unsent, 4);
+    OutboxReport waiting;
+    ASSERT_TRUE(ReadOutboxReport(*standby_, &waiting, &error)) << error.toStdString();
+    EXPECT_EQ(waiting.waiting, 4);
+    EXPECT_TRUE(waiting.conflicts.isEmpty());
 
     startServer();
     ASSERT_TRUE(waitUntilOnline()) << host_->standby()->last().forwardMessage.toStdString();
@@ -314,6 +318,13 @@ TEST_P(OfflineTest, SalesMadeOfflineReachTheStoreOnceAndTheTillGoesBackOnline)
     EXPECT_TRUE(standbyValue(QStringLiteral("SELECT f_Xx FROM tbStandbyOutbox WHERE f_Djh = ?"), {clash})
                     .toString()
                     .contains(QStringLiteral("已经保存在")));
+    OutboxReport report;
+    ASSERT_TRUE(ReadOutboxReport(*standby_, &report, &error)) << error.toStdString();
+    EXPECT_EQ(report.waiting, 0);
+    ASSERT_EQ(report.conflicts.size(), 1);
+    EXPECT_EQ(report.conflicts[0].number, clash);
+    EXPECT_EQ(report.conflicts[0].cashier, QStringLiteral("0001"));
+    EXPECT_TRUE(report.conflicts[0].reason.contains(QStringLiteral("已经保存在")));
     EXPECT_EQ(host_->standby()->last().forwarded.stored, 3);
     EXPECT_EQ(host_->standby()->last().forwarded.conflicts, 1);
 

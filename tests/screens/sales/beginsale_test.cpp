@@ -253,3 +253,28 @@ TEST_F(BeginSaleTest, OfflineCentralDeliveryIsRefusedAndAnotherMethodMayBeChosen
     EXPECT_EQ(host->count(dispid::AllocateDeliveryDocumentNumber), 0);
     EXPECT_EQ(host->count(dispid::AllocateDocumentNumber), 1);
 }
+
+TEST_F(BeginSaleTest, LeavingWithSalesWaitingForTheStoreSaysHowMany)
+{
+    const struct {
+        HostOfflineState offline;
+        QString question;
+    } cases[] = {
+        {{false, 0, false}, QStringLiteral("确定要退出本模块吗？")},
+        {{true, 0, false}, QStringLiteral("确定要退出本模块吗？")},
+        {{true, 3, false},
+         QStringLiteral("还有3笔离线销售尚未上传到门店数据库（收银程序运行且能连接门店数据库时会自动上传）。"
+                        "确定要退出本模块吗？")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        s.Offline = c.offline;
+        screen.log.clear();
+        screen.methods = {-1};
+        screen.answers = {1};
+        EXPECT_FALSE(BeginSaleDocument(s, screen));
+        EXPECT_TRUE(screen.log.contains(QStringLiteral("msg%1:").arg(int(InfoKind::Question)) + c.question))
+            << screen.log.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(screen.log.last(), QStringLiteral("close"));
+    }
+}
