@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <vector>
 
 namespace qiantai::host::test {
 namespace {
@@ -229,6 +230,71 @@ TEST_P(OfflineKillTest, ATillKilledWhileForwardingSendsEachSaleOnceWhenItForward
     }
     std::printf("forwarding kill trials: %d (killed mid-way %d), seed %u, sales %d, bank card sales %d\n",
                 Trials(), killedMidWay, Seed() + 1, sales, int(cards.rowCount()));
+}
+
+// Eight tills offline at once, each on its own lease: no number is given
+// twice, each till refuses cleanly when its lease is used up, and every
+// sale reaches the store once.
+TEST_P(OfflineKillTest, EightTillsOfflineOnTheirLeasesNeverShareANumber)
+{
+    constexpr int Tills = 8;
+    constexpr int LeaseSize = 25;
+    QTemporaryDir dirs;
+    ASSERT_TRUE(dirs.isValid());
+    QString error;
+    std::vector<std::unique_ptr<Database>> standbys;
+    for (int t = 0; t < Tills; ++t) {
+        standbys.push_back(
+            OpenStandby(dirs.filePath(QStringLiteral("standby%1.db").arg(t)), clock_.get(), &error));
+        ASSERT_NE(standbys.back(), nullptr) << error.toStdString();
+        LeaseSizes sizes;
+        sizes.sales = LeaseSize;
+        StandbyCopyStats stats;
+        ASSERT_TRUE(RefreshStandby(host_->store(), *standbys.back(), QStringLiteral("till-%1").arg(t), sizes,
+                                   host_->context().stamp(), nullptr, &stats, &error))
+            << error.toStdString();
+    }
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int t = 0; t < Tills; ++t) {
+        workers.push_back(std::make_unique<QProcess>());
+        workers.back()->start(QStringLiteral(QIANTAI_OFFLINE_WORKER),
+                              {QStringLiteral("sell"), dirs.filePath(QStringLiteral("standby%1.db").arg(t)),
+                               QStringLiteral("till-%1").arg(t)});
+    }
+    QStringList numbers;
+    for (int t = 0; t < Tills; ++t) {
+        QProcess& p = *workers[t];
+        ASSERT_TRUE(p.waitForFinished(120000));
+        int sold = 0;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (line.startsWith("S ")) {
+                numbers.append(QString::fromUtf8(line.mid(2)).trimmed());
+                ++sold;
+            }
+        EXPECT_EQ(sold, LeaseSize) << t;
+        // Its last word (the logs come before it) is the refusal.
+        EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()).trimmed().split(QLatin1Char('\n')).last(),
+                  QStringLiteral("离线可用的销售单据号已用完，不能开新单。请等门店数据库恢复连接后再开单"))
+            << t;
+    }
+    const QSet<QString> distinct(numbers.begin(), numbers.end());
+    EXPECT_EQ(int(distinct.size()), Tills * LeaseSize);
+    for (int t = 0; t < Tills; ++t) {
+        ForwardSummary summary;
+        ASSERT_TRUE(
+            ForwardOutbox(host_->store(), *standbys[t], QStringLiteral("till-%1").arg(t), &summary, &error))
+            << error.toStdString();
+        EXPECT_EQ(summary.stored, LeaseSize) << t;
+        EXPECT_EQ(summary.conflicts, 0) << t;
+    }
+    EXPECT_EQ(
+        value(host_->store(), QStringLiteral("SELECT COUNT(DISTINCT f_Djh) FROM tb202406_Xsmxzb")).toInt(),
+        Tills * LeaseSize);
+    EXPECT_DOUBLE_EQ(
+        value(host_->store(),
+              QStringLiteral("SELECT f_Kcsl FROM tbGzkc WHERE f_Gzbm = '0101' AND f_Spbm = '100001'"))
+            .toDouble(),
+        StartStock - Tills * LeaseSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OfflineKillTest, ::testing::Values(Backend::Sqlite), BackendName);
