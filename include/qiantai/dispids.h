@@ -47,5 +47,7 @@ constexpr int OpenShift = 942;        // cashier; name; float; ref number; ref m
 constexpr int ShiftCashMovement = 943; // cashier; amount; reason; authorized by; ref message
 constexpr int ShiftReport = 944;       // cashier; ref text; ref message
 constexpr int CloseShift = 945;        // cashier; counted; card slips; ref Z number; ref text; ref message
+// Selling through an outage of the store database.
+constexpr int GetOfflineState = 920; // document; ref offline; ref unsent; ref recorded offline; ref message
 
 } // namespace qiantai::dispid

@@ -954,6 +954,73 @@ struct CloseShift {
     }
     static Answer answer(const QVariantList& a) { return {IntArg(a, Number), TextArg(a, Text)}; }
 };
+// Selling through an outage of the store database: whether the host sells
+// from its standby store, how many sales wait to be sent to the store, and
+// whether `document` was recorded offline (its receipt says so).
+struct GetOfflineState {
+    static constexpr int id = dispid::GetOfflineState;
+    enum Arg { Document, Offline, Unsent, RecordedOffline, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString document;
+    };
+    struct Answer {
+        bool offline = false;
+        int unsent = 0;
+        bool recordedOffline = false;
+    };
+    static QVariantList args(const Request& r)
+    {
+        return {r.document, QVariant(), QVariant(), QVariant(), QVariant()};
+    }
+    static Request request(const QVariantList& a) { return {TextArg(a, Document)}; }
+    static void write(QVariantList& a, const Answer& x)
+    {
+        a[Offline] = x.offline ? 1 : 0;
+        a[Unsent] = x.unsent;
+        a[RecordedOffline] = x.recordedOffline ? 1 : 0;
+    }
+    static Answer answer(const QVariantList& a)
+    {
+        return {IntArg(a, Offline) != 0, IntArg(a, Unsent), IntArg(a, RecordedOffline) != 0};
+    }
+};
+
+// What is refused while the host sells from its standby store, in the words
+// both the module and the host show: whatever needs a live balance of the
+// store or the card server, or the centre's stock.
+namespace offline {
+inline QString CustomerAccountRefusal()
+{
+    return QStringLiteral("离线销售时不能用客户账户消费，请选择其他付款方式");
+}
+inline QString MemberCardRefusal()
+{
+    return QStringLiteral("离线销售时不能用会员卡付款，请选择其他付款方式");
+}
+inline QString CertificateRefusal()
+{
+    return QStringLiteral("离线销售时不能用福利证付款，请选择其他付款方式");
+}
+inline QString CentralDeliveryRefusal()
+{
+    return QStringLiteral("离线销售时不能统一配送，请选择其他销售方式");
+}
+inline QString CollectionRefusal()
+{
+    return QStringLiteral("离线销售时不能统收单据，请等门店数据库恢复连接后再统收");
+}
+// A product's limited offer: the line is sold at its list price.
+inline QString OfferRefusal(const QString& product)
+{
+    return QStringLiteral("商品") + product + QStringLiteral("的限时特价离线时不能使用，按原价销售");
+}
+inline bool IsOfferRefusal(const QString& text)
+{
+    return text.startsWith(QStringLiteral("商品")) &&
+           text.endsWith(QStringLiteral("的限时特价离线时不能使用，按原价销售"));
+}
+} // namespace offline
 
 } // namespace contract
 } // namespace qiantai

@@ -435,6 +435,16 @@ bool HostService::GetDistributionCentre(const QString& department, QString& cent
     return true;
 }
 
+bool HostService::GetOfflineState(const QString& document, contract::GetOfflineState::Answer& state)
+{
+    using Op = contract::GetOfflineState;
+    QVariantList args = Op::args({document});
+    if (!invoke("GetOfflineState", Op::id, args, Op::refusal))
+        return false;
+    state = Op::answer(args);
+    return true;
+}
+
 bool HostService::CheckStock(const QString& productCode, const QString& counterGroup, double quantity,
                              double otherQuantity, const QString& qyny, const QString& dqny)
 {

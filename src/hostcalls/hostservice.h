@@ -124,6 +124,9 @@ public:
     bool ShiftCashMovement(const contract::ShiftCashMovement::Request& request);
     bool ShiftReport(const QString& cashier, QString& text);
     bool CloseShift(const contract::CloseShift::Request& request, contract::CloseShift::Answer& answer);
+    // Whether the host sells from its standby store, the sales waiting to
+    // be sent to the store, and whether `document` was recorded offline.
+    bool GetOfflineState(const QString& document, contract::GetOfflineState::Answer& state);
 
 private:
     // Calls `dispId` and checks the answer. `errorIndex` is the argument that

@@ -8,6 +8,7 @@
 #include "qiantai/datapacket.h"
 #include "sale/lineamount.h"
 #include "sale/saledocument.h"
+#include "sale/offlinestate.h"
 #include "sale/saleitems.h"
 
 #include <QString>
@@ -82,6 +83,9 @@ struct SaleSession : StoreSettings, SaleDocument {
 
     // Kept from one document to the next; a new session starts without.
     ReceiptCopy LastReceipt;
+
+    // What the host last said about selling through an outage.
+    HostOfflineState Offline;
 };
 
 // Begins a sale document: the session's SaleDocument becomes a fresh value.

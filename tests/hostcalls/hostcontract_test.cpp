@@ -404,6 +404,16 @@ QList<SentCase> SentCases()
          {T("0001"), 1099.0, 2, Null, Null, Null},
          5,
          Reread<CloseShift>()},
+        // Selling through an outage
+        {"GetOfflineState",
+         dispid::GetOfflineState,
+         [](HostService& h) {
+             contract::GetOfflineState::Answer a;
+             h.GetOfflineState(S("0000000042"), a);
+         },
+         {T("0000000042"), Null, Null, Null, Null},
+         4,
+         Reread<GetOfflineState>()},
     };
 }
 
@@ -521,6 +531,22 @@ TEST(HostContract, TheHostsAnswersGoWhereTheModuleReadsThem)
          3, 1},
         {"GetDistributionCentre", GetDistributionCentre::Count,
          [](QVariantList& a) { GetDistributionCentre::write(a, {S("90")}); }, 1, T("90")},
+        // Selling through an outage
+        {"GetOfflineState offline", GetOfflineState::Count,
+         [](QVariantList& a) {
+             GetOfflineState::write(a, {true, 3, false});
+         },
+         1, 1},
+        {"GetOfflineState unsent", GetOfflineState::Count,
+         [](QVariantList& a) {
+             GetOfflineState::write(a, {true, 3, false});
+         },
+         2, 3},
+        {"GetOfflineState recorded offline", GetOfflineState::Count,
+         [](QVariantList& a) {
+             GetOfflineState::write(a, {false, 0, true});
+         },
+         3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

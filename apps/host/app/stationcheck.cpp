@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "moduleloader.h"
 
+#include "store/outbox.h"
 #include "store/storehost.h"
 #include "store/storerecords.h"
 
@@ -82,6 +83,7 @@ public:
         terminal();
         fonts();
         clock();
+        standbyStore();
         return lines_;
     }
 
@@ -478,6 +480,54 @@ private:
                 QStringLiteral("set [Clock] Sync=0 in %1 and keep the time with NTP (systemd-timesyncd), or "
                                "give qiantai-host the capability CAP_SYS_TIME")
                     .arg(iniPath_));
+    }
+
+    // With [Offline] Enabled: the age of the standby's copy, the sales
+    // recorded offline that wait for the store and the conflicts kept.
+    void standbyStore()
+    {
+        const OfflineSettings offline = ReadOfflineSettings();
+        if (!offline.enabled)
+            return;
+        const QString what = QStringLiteral("standby store ") + offline.store;
+        if (!QFileInfo::exists(offline.store)) {
+            warn(what + QStringLiteral(": no copy of the store yet, the till cannot sell through an outage"),
+                 QStringLiteral("start the till while the store database can be reached: it copies the store "
+                                "at once"));
+            return;
+        }
+        const SystemHostClock clock;
+        QString error, copied;
+        OutboxReport report;
+        const std::unique_ptr<Database> standby = OpenStandby(offline.store, &clock, &error);
+        if (!standby || !StandbyCopyTime(*standby, &copied, &error) ||
+            !ReadOutboxReport(*standby, &report, &error)) {
+            warn(what + QStringLiteral(": ") + error,
+                 QStringLiteral("the file must be readable and writable by the till's user alone"));
+            return;
+        }
+        const QDateTime at = QDateTime::fromString(copied, QStringLiteral("yyyyMMddHHmmss"));
+        if (!at.isValid())
+            warn(what + QStringLiteral(": no complete copy of the store yet"),
+                 QStringLiteral("start the till while the store database can be reached"));
+        else
+            ok(what + QStringLiteral(": copied %1 (%2 minutes ago)")
+                          .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                          .arg(at.secsTo(clock.now()) / 60));
+        if (report.waiting > 0)
+            warn(what + QStringLiteral(": %1 sales recorded offline wait to be sent to the store")
+                            .arg(report.waiting),
+                 QStringLiteral(
+                     "start the till while the store database can be reached: it sends them by itself, "
+                     "oldest first"));
+        for (const OutboxReport::Conflict& c : report.conflicts)
+            warn(what + QStringLiteral(
+                            ": sale %1 of cashier %2 recorded offline at %3 is kept as a conflict: %4")
+                            .arg(c.number, c.cashier, c.recorded, c.reason),
+                 QStringLiteral("the store holds other content under this number: compare the two and settle "
+                                "it by hand; the sale stays in the standby's outbox"));
+        if (at.isValid() && report.waiting == 0 && report.conflicts.isEmpty())
+            ok(what + QStringLiteral(": no sales waiting, no conflicts"));
     }
 
     // Whether the process holds CAP_SYS_TIME (bit 25 of CapEff). Files of

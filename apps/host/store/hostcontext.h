@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace qiantai::host {
 
 struct HostContext {
@@ -38,6 +40,16 @@ struct HostContext {
     // The name this till's limited-offer reservations carry: QIANTAI_TILL,
     // else the machine's host name.
     QString till = DefaultTillName();
+    // Runs inside a sale's transaction just before it commits, with the
+    // month and the content digest it is recorded under (recording into
+    // the standby adds the sale's outbox entry here); none online.
+    std::function<bool(const QString& month, const QString& digest, QString* message)> beforeSaleCommit;
+    // Forwarding a sale made offline: stock the sale takes below what the
+    // stock check allows is booked all the same (the goods have left) and
+    // each such product reported here, in the sale's transaction. None
+    // otherwise: the sale is refused.
+    std::function<bool(const QString& group, const QString& product, double quantity, QString* message)>
+        bookOverdrawn;
 
     static QString DefaultTillName();
 };

@@ -775,6 +775,15 @@ bool BookStock(HostContext& ctx, const QString& group, const StockLeaving& leavi
                 return false;
             if (booked == 1)
                 continue;
+            if (ctx.bookOverdrawn) {
+                if (!s.exec(QStringLiteral("INSERT INTO tbGzkc (f_Gzbm, f_Spbm, f_Kcsl) VALUES (?, ?, ?) ON "
+                                           "CONFLICT (f_Gzbm, f_Spbm) DO UPDATE SET f_Kcsl = tbGzkc.f_Kcsl + "
+                                           "excluded.f_Kcsl"),
+                            {group, it.key(), -it.value()}, message) ||
+                    !ctx.bookOverdrawn(group, it.key(), it.value(), message))
+                    return false;
+                continue;
+            }
             QVariant stock;
             bool found = false;
             if (!s.scalar(QStringLiteral("SELECT f_Kcsl FROM tbGzkc WHERE f_Gzbm = ? AND f_Spbm = ?"),
@@ -936,6 +945,8 @@ bool RecordOnce(HostContext& ctx, const SaleDocument& doc, double* pointsAmount,
         if (claimed == 1) {
             if (!CheckProducts(ctx, doc, &p, message) || !CheckCollected(ctx, p, message) ||
                 !StoreDocument(ctx, doc, p, points, message))
+                return false;
+            if (ctx.beforeSaleCommit && !ctx.beforeSaleCommit(p.month, p.digest, message))
                 return false;
             if (doc.kind == SaleKind::CentralDelivery && !RecordCentreOrder(ctx, doc, p, message))
                 return false;

@@ -112,6 +112,7 @@ const QList<CopiedTable>& CopiedTables()
         {QStringLiteral("tbBmda"), {QStringLiteral("f_Bmbm")}},
         {QStringLiteral("tbSpjyztda"), {QStringLiteral("f_Jyztbm")}},
         {QStringLiteral("tbSpda"), {QStringLiteral("f_Spbm")}},
+        {QStringLiteral("tbXsxl"), {QStringLiteral("f_Xlbh")}},
         {QStringLiteral("tbLsdkz"), {QStringLiteral("f_Spbm")}},
         {QStringLiteral("tbBmspdz"), {QStringLiteral("f_Bmbm"), QStringLiteral("f_Spbm")}},
         {QStringLiteral("tbZyda"), {QStringLiteral("f_Zybm")}},

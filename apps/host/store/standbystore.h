@@ -23,6 +23,7 @@ struct OfflineSettings {
     QString store; // the standby file
     QString till;  // this till's name in the store's lease records
     int refreshMinutes = 5;
+    int retrySeconds = 5; // while offline, between attempts to forward
 };
 OfflineSettings ReadOfflineSettings();
 

@@ -6,6 +6,7 @@
 #include "drawerlog.h"
 #include "employees.h"
 #include "limitedoffers.h"
+#include "outbox.h"
 #include "recording.h"
 #include "serials.h"
 #include "returns.h"
@@ -17,6 +18,7 @@
 #include "base/storedcode.h"
 #include "qiantai/hostcontract.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace qiantai::host {
@@ -85,7 +87,7 @@ struct StoreHostOperations {
             return Refuse(args, QStringLiteral("查询语句为空"));
         QString msg;
         op::OpenQuery::Answer a;
-        if (!h.store_->queryDialect(sql, &a.packet, &msg))
+        if (!h.ctx_.store->queryDialect(sql, &a.packet, &msg))
             return Refuse(args, msg);
         op::OpenQuery::write(args, a);
         return true;
@@ -97,14 +99,14 @@ struct StoreHostOperations {
         if (sql.isEmpty())
             return Refuse(args, QStringLiteral("执行语句为空"));
         QString msg;
-        return Answer(h.store_->execDialect(sql, &msg), args, msg);
+        return Answer(h.ctx_.store->execDialect(sql, &msg), args, msg);
     }
 
     static QVariant currentYearMonth(StoreHost& h, QVariantList& args)
     {
         // A sales session starts here: it books in this month to its end.
         QString month, msg;
-        if (!h.ctx_.refreshAccountingMonth(&month, &msg) || !h.store_->ensureMonth(month, &msg))
+        if (!h.ctx_.refreshAccountingMonth(&month, &msg) || !h.ctx_.store->ensureMonth(month, &msg))
             return Refuse(args, msg);
         op::GetCurrentYearMonth::write(args, {month});
         return true;
@@ -161,7 +163,7 @@ struct StoreHostOperations {
         typename Op::Answer a;
         const bool found = Op::id == op::LookupByCode::id
                                ? EmployeeRecord(h.ctx_, code, &a.packet, &msg)
-                               : DepartmentRecord(*h.store_, code, &a.packet, &msg);
+                               : DepartmentRecord(*h.ctx_.store, code, &a.packet, &msg);
         if (!found)
             return Refuse(args, msg);
         Op::write(args, a);
@@ -172,7 +174,7 @@ struct StoreHostOperations {
     {
         QString msg;
         op::GetReportTemplates::Answer a;
-        if (!ReportTemplates(*h.store_, op::GetReportTemplates::request(args).category, &a.packet, &msg))
+        if (!ReportTemplates(*h.ctx_.store, op::GetReportTemplates::request(args).category, &a.packet, &msg))
             return Refuse(args, msg);
         op::GetReportTemplates::write(args, a);
         return true;
@@ -214,6 +216,8 @@ struct StoreHostOperations {
         rq.mode = r.mode.toString().trimmed();
         OfferAnswer a;
         QString msg;
+        if (h.offline_ && h.offline_->active())
+            return Refuse(args, h.offline_->offerRefusal(h.ctx_, rq.product, rq.department));
         if (!QueryOffer(h.ctx_, rq, &a, &msg))
             return Refuse(args, msg);
         op::QueryLimitedOffer::write(args, {0, a.price, a.value});
@@ -224,7 +228,7 @@ struct StoreHostOperations {
     {
         QString msg;
         op::GetSystemParameters::Answer a;
-        if (!SystemParameters(*h.store_, &a.packet, &msg))
+        if (!SystemParameters(*h.ctx_.store, &a.packet, &msg))
             return Refuse(args, msg);
         op::GetSystemParameters::write(args, a);
         return true;
@@ -233,8 +237,11 @@ struct StoreHostOperations {
     static QVariant cardConsumption(StoreHost& h, QVariantList& args)
     {
         QString serial, msg;
-        if (!RecordConsumption(h.ctx_, op::RecordCardConsumption::request(args).request.toList(), &serial,
-                               &msg))
+        const QVariantList request = op::RecordCardConsumption::request(args).request.toList();
+        const bool recorded = h.offline_ && h.offline_->active()
+                                  ? h.offline_->recordCardConsumption(h.ctx_, request, &serial, &msg)
+                                  : RecordConsumption(h.ctx_, request, &serial, &msg);
+        if (!recorded)
             return Refuse(args, msg);
         op::RecordCardConsumption::write(args, serial);
         return true;
@@ -246,9 +253,16 @@ struct StoreHostOperations {
         const NumberKind kind =
             Op::id == op::AllocateDocumentNumber::id ? NumberKind::Sale : NumberKind::PreSale;
         QString number, msg;
-        if (!AllocateNumber(h.ctx_, kind, r.cashier.trimmed(), r.counterGroup.trimmed(), &number, &msg))
+        const bool allocated =
+            h.offline_ && h.offline_->active()
+                ? h.offline_->allocate(h.ctx_, kind, r.cashier.trimmed(), r.counterGroup.trimmed(), &number,
+                                       &msg)
+                : AllocateNumber(h.ctx_, kind, r.cashier.trimmed(), r.counterGroup.trimmed(), &number, &msg);
+        if (!allocated)
             return Refuse(args, msg);
         Op::write(args, {number});
+        if (!h.offline_ || !h.offline_->active())
+            h.givenOnline_ = number;
         h.document_ = number;
         h.documentCashier_ = r.cashier.trimmed();
         return true;
@@ -276,7 +290,12 @@ struct StoreHostOperations {
             return Refuse(args, QStringLiteral("保存单据：没有销售明细"));
         double points = 0;
         QString msg;
-        if (!RecordSaleDocument(h.ctx_, ReadSale(Kind, r), &points, &msg))
+        const SaleDocument doc = ReadSale(Kind, r);
+        const bool recorded = h.offline_ && h.offline_->active()
+                                  ? OfflineSelling::Sellable(doc, &msg) &&
+                                        h.offline_->record(h.ctx_, doc, h.givenOnline_, &points, &msg)
+                                  : RecordSaleDocument(h.ctx_, doc, &points, &msg);
+        if (!recorded)
             return Refuse(args, msg);
         op::SaveSale::write(args, points);
         return true;
@@ -327,7 +346,7 @@ struct StoreHostOperations {
     static QVariant prepareProductLookup(StoreHost& h, QVariantList& args)
     {
         QString msg;
-        return Answer(StoreAnswers(*h.store_, &msg), args, msg);
+        return Answer(StoreAnswers(*h.ctx_.store, &msg), args, msg);
     }
 
     static QVariant lookupProduct(StoreHost& h, QVariantList& args)
@@ -362,7 +381,7 @@ struct StoreHostOperations {
     static QVariant distributionCentre(StoreHost& h, QVariantList& args)
     {
         QString centre, msg;
-        if (!DepartmentCentre(*h.store_, op::GetDistributionCentre::request(args).department.trimmed(),
+        if (!DepartmentCentre(*h.ctx_.store, op::GetDistributionCentre::request(args).department.trimmed(),
                               &centre, &msg))
             return Refuse(args, msg);
         op::GetDistributionCentre::write(args, {centre});
@@ -461,6 +480,16 @@ struct StoreHostOperations {
         return true;
     }
 
+    static QVariant offlineState(StoreHost& h, QVariantList& args)
+    {
+        op::GetOfflineState::Answer a;
+        QString msg;
+        if (h.offline_ && !h.offline_->state(op::GetOfflineState::request(args).document, &a, &msg))
+            return Refuse(args, msg);
+        op::GetOfflineState::write(args, a);
+        return true;
+    }
+
     struct Entry {
         int id;
         int count; // arguments the operation needs
@@ -521,6 +550,7 @@ struct StoreHostOperations {
             entry<op::ShiftCashMovement>(shiftCashMovement),
             entry<op::ShiftReport>(shiftReport),
             entry<op::CloseShift>(closeShift),
+            entry<op::GetOfflineState>(offlineState),
         };
         for (const Entry& e : table)
             if (e.id == dispId)
@@ -567,7 +597,60 @@ void StoreHost::startStandby(const OfflineSettings& offline)
     settings.standbyPath = offline.store;
     settings.till = offline.till;
     settings.interval = std::chrono::minutes(offline.refreshMinutes);
+    settings.retry = std::chrono::seconds(std::max(1, offline.retrySeconds));
+    QString error;
+    offline_ = OfflineSelling::open(offline.store, clock_.get(), &error);
+    if (!offline_)
+        qCWarning(lcHostStore).noquote() << "no selling through an outage:" << error;
+    // Sales a till that died left unsent go first: the till sells from its
+    // standby until they are in the store.
+    int unsent = 0;
+    const bool waiting = offline_ && UnsentSales(offline_->standby(), &unsent, &error) && unsent > 0;
     standby_ = std::make_unique<StandbyRefresher>(settings, clock_);
+    if (waiting) {
+        qCWarning(lcHostStore).noquote() << unsent << "offline sales wait to be forwarded";
+        enterOffline();
+    }
+}
+
+bool StoreHost::goOffline()
+{
+    if (!offline_ || offline_->active() || !store_->connectionLost())
+        return false;
+    return enterOffline();
+}
+
+bool StoreHost::enterOffline()
+{
+    // A copy under way holds the standby's write lock: it gives way.
+    if (standby_)
+        standby_->pause(true);
+    QString why;
+    if (offline_->enter(ctx_, &why)) {
+        offlineSince_ = standby_ ? standby_->last().forwardPasses : 0;
+        return true;
+    }
+    qCWarning(lcHostStore).noquote() << "cannot sell offline:" << why;
+    if (standby_)
+        standby_->pause(false);
+    return false;
+}
+
+void StoreHost::returnOnline()
+{
+    if (!offline_ || !offline_->active() || !standby_)
+        return;
+    const StandbyRefresher::Outcome last = standby_->last();
+    int unsent = 0;
+    QString error;
+    // The pass that says so began after the till went offline (one under
+    // way then may have found the store before it went), and only this
+    // thread adds to the outbox: empty now means all was sent.
+    if (last.forwardPasses < offlineSince_ + 2 || !last.forwardedAll ||
+        !UnsentSales(offline_->standby(), &unsent, &error) || unsent > 0)
+        return;
+    offline_->leave(ctx_, *store_);
+    standby_->pause(false);
 }
 
 namespace {
@@ -595,11 +678,18 @@ QVariant StoreHost::invoke(int dispId, QVariantList& args)
     try {
         // A call whose connection broke under it runs once more, whole, on
         // a new connection (its transaction was rolled back with the old).
+        returnOnline();
         const QVariantList given = args;
         const int breaks = connectionBreaks();
         QVariant answer = dispatch(dispId, args);
         if (answer.metaType().id() == QMetaType::Bool && !answer.toBool() && connectionBreaks() != breaks &&
             RepeatableWhole(dispId)) {
+            args = given;
+            answer = dispatch(dispId, args);
+        }
+        // The store cannot be reached after the bounded retries: the call
+        // is answered from the standby.
+        if (answer.metaType().id() == QMetaType::Bool && !answer.toBool() && goOffline()) {
             args = given;
             answer = dispatch(dispId, args);
         }

@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "hostcontext.h"
+#include "offlineselling.h"
 #include "standbyrefresher.h"
 #include "standbystore.h"
 
@@ -28,6 +29,9 @@ public:
     // the background while `offline.enabled`; nothing otherwise.
     void startStandby(const OfflineSettings& offline);
     const StandbyRefresher* standby() const { return standby_.get(); }
+    // Selling from the standby while the store cannot be reached; null
+    // unless the standby is kept.
+    OfflineSelling* offline() { return offline_.get(); }
 
     HostContext& context() { return ctx_; }
     Database& store() { return *store_; }
@@ -39,6 +43,13 @@ private:
     ~StoreHost() override = default;
     QVariant dispatch(int dispId, QVariantList& args);
     int connectionBreaks() const;
+    // After a call failed because the store cannot be reached: switches to
+    // the standby when it can sell.
+    bool goOffline();
+    // Sells from the standby until the forwarder has sent what waits.
+    bool enterOffline();
+    // Back to the store once the outbox is empty and the store answered.
+    void returnOnline();
 
     std::shared_ptr<const HostClock> clock_;
     std::unique_ptr<Database> store_;
@@ -48,7 +59,12 @@ private:
     // last return number, which grants of the return right are noted against.
     QString document_, documentCashier_;
     QString return_, returnCashier_;
+    // The last number the store gave this till: a document begun before an
+    // outage is recorded offline on it.
+    QString givenOnline_;
+    int offlineSince_ = 0; // the forwarder's passes when the till went offline
     QString storeLocation_;
+    std::unique_ptr<OfflineSelling> offline_;
     std::unique_ptr<StandbyRefresher> standby_; // first to stop
 };
 

@@ -1,7 +1,9 @@
 #include "screens/checkout/checkoutservices.h"
 
 #include "base/inifile.h"
+#include "hostcalls/hostservice.h"
 #include "sale/salesession.h"
+#include "screens/checkout/hostoffline.h"
 #include "screens/checkout/receipt.h"
 #include "screens/checkout/recordsale.h"
 #include "screens/lookups/frmkhxx.h"
@@ -39,6 +41,9 @@ int RecordPauseMs()
 
 bool PrintRecordedReceipt(SaleSession& session, const DataPacket& saleLines, QString& message)
 {
+    // A sale recorded while the store could not be reached says so.
+    HostService host(session.HostObject.get());
+    session.Offline = AskOfflineState(host, session.Djh);
     return PrintReceipt(session, saleLines, &message);
 }
 

@@ -220,6 +220,11 @@ void TfrmFkjs::ShowPaymentTotals(const QString& code)
     RefreshTotals();
 }
 
+void TfrmFkjs::ShowRefusal(const QString& text)
+{
+    ShowMessage(text, QString());
+}
+
 void TfrmFkjs::SetBusy(bool busy)
 {
     busy_ = busy;

@@ -46,6 +46,7 @@ public:
     bool TakeMemberCard(const TPayment& m, double remaining, MemberCardPayment& payment) override;
     bool TakeBankCard(const TPayment& m, double remaining, double& amount) override;
     void ShowPaymentTotals(const QString& code) override;
+    void ShowRefusal(const QString& text) override;
 
     // RecordingUi.
     void SetBusy(bool busy) override;

@@ -3,6 +3,7 @@
 #include "base/money.h"
 #include "sale/payments.h"
 #include "sale/salesession.h"
+#include "screens/checkout/offlinerules.h"
 
 namespace qiantai {
 
@@ -81,6 +82,8 @@ QString PaymentBook::EscRefusal() const
 
 QString PaymentBook::SuspendRefusal() const
 {
+    if (const QString offline = OfflineCollectionRefusal(s_.Offline); !offline.isEmpty())
+        return offline;
     for (const TPayDetail& e : s_.PaymentEntries)
         if (e.Kind != paykind::Cash)
             return QStringLiteral("已存在其他支付方式,不能挂单支付!");
@@ -91,6 +94,8 @@ QString PaymentBook::SuspendRefusal() const
 
 QString PaymentBook::CollectRefusal() const
 {
+    if (const QString offline = OfflineCollectionRefusal(s_.Offline); !offline.isEmpty())
+        return offline;
     return s_.SuspendFlag == 1 ? QStringLiteral("已挂单支付,不能调入其他单据!") : QString();
 }
 

@@ -1,6 +1,7 @@
 #include "screens/checkout/paymentloop.h"
 
 #include "sale/salesession.h"
+#include "screens/checkout/offlinerules.h"
 
 namespace qiantai {
 
@@ -60,6 +61,10 @@ void RunPaymentLoop(SaleSession& s, PaymentScreens& screens)
         if (index < 0 || index >= s.PaymentMethods.Count())
             return;
         const TPayment m = s.PaymentMethods.Item(index);
+        if (const QString refusal = OfflinePaymentRefusal(s.Offline, m.Kind); !refusal.isEmpty()) {
+            screens.ShowRefusal(refusal);
+            continue;
+        }
         if (!TakeOnePayment(book, screens, m))
             continue;
         screens.ShowPaymentTotals(m.Code);

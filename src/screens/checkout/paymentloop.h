@@ -36,6 +36,9 @@ public:
 
     // A payment of method `code` was booked: show its total and the totals.
     virtual void ShowPaymentTotals(const QString& code) = 0;
+    // A method that cannot be used now (while offline): say why; the
+    // picker opens again.
+    virtual void ShowRefusal(const QString& text) = 0;
 };
 
 // Runs the loop until the picker is cancelled or the amount due is covered.

@@ -164,6 +164,8 @@ bool PrintReceipt(SaleSession& s, const DataPacket& saleLines, const QString& re
         copy.kind = ReceiptCopy::Kind::Template;
         copy.body = report.RenderText();
     }
+    if (s.Offline.documentOffline)
+        copy.body = OfflineMarked(copy.body);
     s.LastReceipt = copy;
     return printCopy(s, copy.kind, copy.body, reportOutput, error);
 }

@@ -48,15 +48,32 @@ QString dateTimeText(const QDateTime& now)
 
 } // namespace
 
-const char* const ReprintMark = "*** 重印 ***";
+namespace {
 
-QString ReprintMarked(const QString& body)
+// `body` under a first line with `mark` centred over its widest line.
+QString markedAbove(const QString& mark, const QString& body)
 {
     const QString end = body.contains(Crlf) ? Crlf : QStringLiteral("\n");
     int widest = 0;
     for (const QString& line : body.split(end))
         widest = qMax(widest, GbkWidth(line));
-    return centred(QString::fromUtf8(ReprintMark), widest) + end + body;
+    return centred(mark, widest) + end + body;
+}
+
+} // namespace
+
+const char* const ReprintMark = "*** 重印 ***";
+
+QString ReprintMarked(const QString& body)
+{
+    return markedAbove(QString::fromUtf8(ReprintMark), body);
+}
+
+const char* const OfflineMark = "离线交易";
+
+QString OfflineMarked(const QString& body)
+{
+    return markedAbove(QString::fromUtf8(OfflineMark), body);
 }
 
 QString BuildTextReceipt(const SaleSession& s, const DataPacket& saleLines, const QDateTime& now)

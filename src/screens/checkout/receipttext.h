@@ -34,6 +34,12 @@ extern const char* const ReprintMark; // "*** 重印 ***"
 // its widest line, ended as the body's lines are ("\r\n" or "\n").
 QString ReprintMarked(const QString& body);
 
+// The mark of a sale recorded while the store database could not be reached.
+extern const char* const OfflineMark; // "离线交易"
+
+// `body` under a first line with OfflineMark centred as ReprintMarked does.
+QString OfflineMarked(const QString& body);
+
 // Hykye: "卡号:" + card number + " 余额:" + balance for each member card
 // payment in entry order, joined by "\r\n"; empty when there is none.
 QString MemberCardBalanceText(const SaleSession& s);

@@ -2,12 +2,24 @@
 
 #include "hostcalls/hostservice.h"
 #include "sale/salesession.h"
+#include "screens/checkout/hostoffline.h"
+#include "screens/checkout/offlinerules.h"
 
 namespace qiantai {
 
 QString ExitModuleQuestion()
 {
     return QStringLiteral("确定要退出本模块吗？");
+}
+
+QString ExitModuleQuestion(const HostOfflineState& offline)
+{
+    if (offline.unsent <= 0)
+        return ExitModuleQuestion();
+    return QStringLiteral(
+               "还有%1笔离线销售尚未上传到门店数据库（收银程序运行且能连接门店数据库时会自动上传）。")
+               .arg(offline.unsent) +
+           ExitModuleQuestion();
 }
 
 QString CentreNotConfiguredText()
@@ -37,10 +49,14 @@ bool BeginSaleDocument(SaleSession& s, SaleDocumentScreen& screen)
     for (;;) {
         int chosen = s.Xsfs;
         if (!screen.ChooseSalesMethod(chosen)) {
-            if (screen.ShowMessage(ExitModuleQuestion(), InfoKind::Question) == Yes) {
+            if (screen.ShowMessage(ExitModuleQuestion(s.Offline), InfoKind::Question) == Yes) {
                 screen.CloseScreen();
                 return false;
             }
+            continue;
+        }
+        if (const QString refusal = OfflineSalesMethodRefusal(s.Offline, chosen); !refusal.isEmpty()) {
+            screen.ShowMessage(refusal, InfoKind::Statement);
             continue;
         }
         s.Xsfs = chosen;
@@ -64,6 +80,7 @@ bool BeginSaleDocument(SaleSession& s, SaleDocumentScreen& screen)
             continue;
         }
         s.Djh = number;
+        s.Offline = AskOfflineState(host, QString());
         screen.RefreshLabels();
         break;
     }

@@ -3,6 +3,7 @@
 // screen supplies the dialogs through SaleDocumentScreen.
 #pragma once
 
+#include "sale/offlinestate.h"
 #include "screens/lookups/frminforules.h"
 
 #include <QString>
@@ -35,7 +36,9 @@ public:
     virtual void ClearMemberLine() = 0;
 };
 
-QString ExitModuleQuestion();       // "确定要退出本模块吗？"
+QString ExitModuleQuestion(); // "确定要退出本模块吗？"
+// The same, saying how many sales recorded offline still wait for the store.
+QString ExitModuleQuestion(const HostOfflineState& offline);
 QString CentreNotConfiguredText();  // "配送中心未正确配置，请与系统管理员联系！"
 QString DocumentNumberFailedText(); // "抢单据号失败"
 

@@ -16,6 +16,7 @@
 #include "screens/lookups/showhostmessage.h"
 #include "screens/returns/returntool.h"
 #include "screens/sales/limitedoffer.h"
+#include "screens/sales/offlinelabel.h"
 #include "screens/sales/salegrid.h"
 #include "screens/sales/salegridrules.h"
 #include "screens/sales/saleskeys.h"
@@ -196,6 +197,7 @@ void TFrmMain::buildWidgets()
     lblTitle2_ = makeLabel(panTitle1_, "lblTitle2", QString(), SongtiPixelFont(16));
     lblTime_ = makeLabel(panTitle1_, "lblTime", QStringLiteral("2000年01月02日 12:24:13"),
                          SongtiPixelFont(16), ClockBlue);
+    lblOffline_ = MakeOfflineLabel(panTitle1_);
 
     lblDjh_ = makeLabel(panNr1_, "lblDjh", QStringLiteral("单据号："), SongtiPixelFont(16));
     lblNr_ = makeLabel(panNr1_, "lblNr", QStringLiteral("销售"), SongtiPixelFont(48, true), NrRed);
@@ -269,6 +271,7 @@ void TFrmMain::ApplyLayout(QSize screen)
     lblTitle2_->setGeometry(10, 36, tw / 2, 22);
     lblTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTime_->setGeometry(tw - 10 - 260, 36, 260, 22);
+    PlaceOfflineLabel(lblOffline_, tw);
 
     // Footer: a row of captioned fields over the centred key hint.
     const int fw = g.footer.width() - 16;
@@ -385,6 +388,7 @@ void TFrmMain::RefreshLabels()
     lblDjh_->setText(t.djh);
     lbljs_->setText(t.js);
     lblje_->setText(t.je);
+    ShowOfflineState(lblOffline_, session_->Offline);
     lblBmbm_->adjustSize();
     lblBmbm_->move((panTitle1_->width() - lblBmbm_->width()) / 2, 6);
     flowNumberPanel();
@@ -507,7 +511,7 @@ bool TFrmMain::FormKeyDown(int key)
         ShowMessage(NewDocumentRefusedText(), InfoKind::Statement);
         break;
     case SalesKeyAction::ExitQuestion:
-        if (ShowMessage(ExitModuleQuestion(), InfoKind::Question) == Yes)
+        if (ShowMessage(ExitModuleQuestion(session_->Offline), InfoKind::Question) == Yes)
             close();
         break;
     case SalesKeyAction::RefuseExit:

@@ -102,6 +102,7 @@ private:
     QLabel* lblBmbm_ = nullptr;
     QLabel* lblTitle1_ = nullptr;
     QLabel* lblTitle2_ = nullptr;
+    QLabel* lblOffline_ = nullptr;
     QLabel* lblTime_ = nullptr;
     QLabel* lblDjh_ = nullptr;
     QLabel* lblNr_ = nullptr;

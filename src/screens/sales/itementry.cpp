@@ -6,6 +6,7 @@
 #include "sale/linearithmetic.h"
 #include "sale/linesums.h"
 #include "sale/sqlquote.h"
+#include "screens/checkout/offlinerules.h"
 #include "screens/sales/limitedoffer.h"
 
 #include <cmath>
@@ -142,6 +143,8 @@ EntryOutcome TItemEntry::EnterProduct(int row, const QString& code)
     OfferAnswer offer;
     if (CheckLimitedOffer(host, session_, lineNo, 1, offermode::Entry, offer))
         TakeOffer(line, offer);
+    else if (IsOfflineOfferRefusal(host.lastError()))
+        prompts_.ShowMessage(host.lastError(), QString(), InfoKind::Notice); // sold at its list price
     ComputeLineAmounts(line, 1, line.UnitPrice, session_.Rounding);
     return EntryOutcome::Entered;
 }

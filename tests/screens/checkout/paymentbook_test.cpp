@@ -91,6 +91,17 @@ TEST_F(PaymentBookTest, NoDocumentIsCollectedOnceSuspended)
     EXPECT_EQ(book.CollectRefusal(), QStringLiteral("已挂单支付,不能调入其他单据!"));
 }
 
+TEST_F(PaymentBookTest, OfflineNothingIsSuspendedForOrCollectedInAUnifiedCollection)
+{
+    const QString refusal = QStringLiteral("离线销售时不能统收单据，请等门店数据库恢复连接后再统收");
+    s.Offline.offline = true;
+    EXPECT_EQ(book.SuspendRefusal(), refusal);
+    EXPECT_EQ(book.CollectRefusal(), refusal);
+    s.Offline.offline = false;
+    EXPECT_TRUE(book.SuspendRefusal().isEmpty());
+    EXPECT_TRUE(book.CollectRefusal().isEmpty());
+}
+
 TEST_F(PaymentBookTest, ResetClearsTheCheckoutOnly)
 {
     pay("0001", 10);

@@ -64,6 +64,7 @@ public:
     {
         log << QStringLiteral("totals %1 %2").arg(code).arg(TotalByCode(s_, code), 0, 'f', 2);
     }
+    void ShowRefusal(const QString& text) override { log << QStringLiteral("refused ") + text; }
 
 private:
     bool answer(const QString& what, const TPayment& m, double remaining, double& amount)
@@ -111,6 +112,48 @@ TEST_F(PaymentLoopTest, CancelInAPaymentScreenReturnsToThePicker)
                                         "totals 0003 30.00", "pick"}));
     ASSERT_EQ(s.PaymentEntries.Count(), 1);
     EXPECT_EQ(s.PaymentEntries[0].Kind, paykind::Simple);
+}
+
+TEST_F(PaymentLoopTest, OfflineTheMethodsThatNeedALiveBalanceAreRefusedAndAnotherMayBeChosen)
+{
+    s.Offline.offline = true;
+    const struct {
+        const char* code;
+        QString refusal;
+    } refused[] = {
+        {"0005", QStringLiteral("离线销售时不能用会员卡付款，请选择其他付款方式")},
+        {"0006", QStringLiteral("离线销售时不能用福利证付款，请选择其他付款方式")},
+        {"0007", QStringLiteral("离线销售时不能用客户账户消费，请选择其他付款方式")},
+    };
+    QStringList expected;
+    for (const auto& r : refused) {
+        screens.picks << idx(r.code);
+        expected << QStringLiteral("pick") << QStringLiteral("refused ") + r.refusal;
+    }
+    // Bank card through the terminal and cash still pay.
+    screens.picks << idx("0004") << idx("0001");
+    screens.answers = {{true, 30}, {true, 70}};
+    expected << "pick"
+             << "bank 0004 100.00"
+             << "totals 0004 30.00"
+             << "pick"
+             << "amount 0001 70.00"
+             << "totals 0001 70.00";
+    RunPaymentLoop(s, screens);
+    EXPECT_EQ(screens.log, expected);
+    ASSERT_EQ(s.PaymentEntries.Count(), 2);
+    EXPECT_EQ(s.PaymentEntries[0].Kind, paykind::BankCard);
+    EXPECT_EQ(s.PaymentEntries[1].Kind, paykind::Cash);
+
+    // Online the same picks open their screens.
+    test::PrepareCheckoutSession(s, QStringLiteral("1"));
+    s.AmountDue = 100;
+    screens.log.clear();
+    screens.picks = {idx("0005"), idx("0007"), -1};
+    screens.answers = {{false, 0}, {false, 0}};
+    RunPaymentLoop(s, screens);
+    EXPECT_EQ(screens.log,
+              (QStringList{"pick", "member 0005 100.00", "pick", "account 0007 100.00", "pick"}));
 }
 
 TEST_F(PaymentLoopTest, CancelInThePickerEndsTheLoopUnpaid)

@@ -560,3 +560,30 @@ TEST_F(ReceiptTest, ManySerialsWrapWithinTheReceipt)
     }
     EXPECT_EQ(printed, s.SaleLines()[1].Serials);
 }
+
+TEST_F(ReceiptTest, ASaleRecordedOfflineSaysSoOnItsReceiptAndItsReprint)
+{
+    s.Xsxpdyfs = "1";
+    auto printer = std::make_shared<RecordingPrinter>();
+    s.PosPrinter = printer;
+    const DataPacket lines = SaleLinesPacket(s.SaleLines());
+    const QString receipt = BuildTextReceipt(s, lines, Now);
+    s.Offline.documentOffline = true;
+    QString error;
+    ASSERT_TRUE(PrintReceipt(s, lines, "", &error)) << error.toStdString();
+    ASSERT_GE(printer->calls.size(), 2);
+    EXPECT_EQ(printer->calls[1], "PrintNormal(2," + OfflineMarked(receipt) + "\n)");
+    EXPECT_TRUE(printer->calls[1].startsWith(QStringLiteral("PrintNormal(2,                离线交易\r\n")))
+        << printer->calls[1].toStdString();
+    printer->calls.clear();
+    ASSERT_TRUE(ReprintLastReceipt(s, pdf(), &error)) << error.toStdString();
+    ASSERT_GE(printer->calls.size(), 2);
+    EXPECT_EQ(printer->calls[1], "PrintNormal(2," + ReprintMarked(OfflineMarked(receipt)) + "\n)");
+
+    // The next sale, recorded online, has no such line.
+    s.Offline.documentOffline = false;
+    printer->calls.clear();
+    ASSERT_TRUE(PrintReceipt(s, lines, "", &error)) << error.toStdString();
+    ASSERT_GE(printer->calls.size(), 2);
+    EXPECT_FALSE(printer->calls[1].contains(QString::fromUtf8(OfflineMark)));
+}

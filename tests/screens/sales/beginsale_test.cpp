@@ -213,3 +213,70 @@ TEST_F(BeginSaleTest, NetworkModeAsksForTheMemberCard)
         EXPECT_EQ(s.CurrentMemberCard.CardNo.isEmpty(), !(c.asked && c.confirmed));
     }
 }
+
+TEST_F(BeginSaleTest, TheHostsOfflineStateIsAskedOnceTheNumberIsGivenAndShown)
+{
+    host->on(dispid::GetOfflineState, [](QVariantList& a) {
+        a[1] = 1;
+        a[2] = 2;
+        return QVariant(true);
+    });
+    screen.methods = {0};
+    screen.infoAnswers = {Confirmed};
+    ASSERT_TRUE(BeginSaleDocument(s, screen));
+    EXPECT_TRUE(s.Offline.offline);
+    EXPECT_EQ(s.Offline.unsent, 2);
+    const QList<int> ids = host->dispIds();
+    const int asked = int(ids.indexOf(dispid::GetOfflineState));
+    ASSERT_GE(asked, 0);
+    EXPECT_GT(asked, int(ids.indexOf(dispid::AllocateDocumentNumber)));
+    EXPECT_EQ(screen.log.last(), QStringLiteral("labels"));
+
+    // Back online: the header loses the mark with the next document.
+    host->on(dispid::GetOfflineState, [](QVariantList&) { return QVariant(true); });
+    screen.methods = {0};
+    screen.infoAnswers = {Confirmed};
+    ASSERT_TRUE(BeginSaleDocument(s, screen));
+    EXPECT_FALSE(s.Offline.offline);
+    EXPECT_EQ(s.Offline.unsent, 0);
+}
+
+TEST_F(BeginSaleTest, OfflineCentralDeliveryIsRefusedAndAnotherMethodMayBeChosen)
+{
+    s.Offline.offline = true;
+    screen.methods = {3, 0};
+    screen.infoAnswers = {Confirmed};
+    ASSERT_TRUE(BeginSaleDocument(s, screen));
+    EXPECT_EQ(screen.log.mid(0, 4),
+              (QStringList{"grid", "no card", "picker",
+                           QStringLiteral("msg%1:离线销售时不能统一配送，请选择其他销售方式")
+                               .arg(int(InfoKind::Statement))}));
+    EXPECT_EQ(s.Xsfs, 0);
+    EXPECT_EQ(host->count(dispid::AllocateDeliveryDocumentNumber), 0);
+    EXPECT_EQ(host->count(dispid::AllocateDocumentNumber), 1);
+}
+
+TEST_F(BeginSaleTest, LeavingWithSalesWaitingForTheStoreSaysHowMany)
+{
+    const struct {
+        HostOfflineState offline;
+        QString question;
+    } cases[] = {
+        {{false, 0, false}, QStringLiteral("确定要退出本模块吗？")},
+        {{true, 0, false}, QStringLiteral("确定要退出本模块吗？")},
+        {{true, 3, false},
+         QStringLiteral("还有3笔离线销售尚未上传到门店数据库（收银程序运行且能连接门店数据库时会自动上传）。"
+                        "确定要退出本模块吗？")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        s.Offline = c.offline;
+        screen.log.clear();
+        screen.methods = {-1};
+        screen.answers = {1};
+        EXPECT_FALSE(BeginSaleDocument(s, screen));
+        EXPECT_TRUE(screen.log.contains(QStringLiteral("msg%1:").arg(int(InfoKind::Question)) + c.question))
+            << screen.log.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(screen.log.last(), QStringLiteral("close"));
+    }
+}

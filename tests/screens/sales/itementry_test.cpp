@@ -408,3 +408,30 @@ TEST_F(ItemEntryTest, QuantityTheOfferNoLongerCoversSellsAtTheListPriceAndReleas
     EXPECT_DOUBLE_EQ(line(2).NetAmount + line(2).TaxAmount, 2697);
     EXPECT_EQ(fake->callsTo(dispid::ExecuteSql).size(), 1);
 }
+
+TEST_F(ItemEntryTest, OfflineAProductsLimitedOfferIsNotUsedAndTheCashierIsToldWhy)
+{
+    const struct {
+        const char* name;
+        QString refusal;
+        bool told;
+    } cases[] = {
+        {"offline, the product has an offer",
+         QStringLiteral("商品100001的限时特价离线时不能使用，按原价销售"), true},
+        {"no offer today", QStringLiteral("商品100001今天没有限时限量活动"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.SaleLines().Clear();
+        prompts.messages.clear();
+        fake->on(dispid::QueryLimitedOffer, [&](QVariantList& a) {
+            a.last() = c.refusal;
+            return QVariant(false);
+        });
+        ASSERT_EQ(entry.EnterProduct(1, "100001"), EntryOutcome::Entered);
+        ASSERT_EQ(session.SaleLines().Count(), 1);
+        EXPECT_DOUBLE_EQ(line(1).UnitPrice, 12.50);
+        EXPECT_EQ(line(1).LimitedOffer, 0);
+        EXPECT_EQ(prompts.texts(), c.told ? QStringList{c.refusal} : QStringList{});
+    }
+}
