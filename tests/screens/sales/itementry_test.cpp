@@ -422,7 +422,7 @@ TEST_F(ItemEntryTest, OfflineAProductsLimitedOfferIsNotUsedAndTheCashierIsToldWh
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        session.SaleLines().Clear();
+        session.ClearLines();
         prompts.messages.clear();
         fake->on(dispid::QueryLimitedOffer, [&](QVariantList& a) {
             a.last() = c.refusal;
