@@ -7,8 +7,8 @@
 #include "qiantai/coordisp.h"
 #include "qiantai/datapacket.h"
 #include "sale/lineamount.h"
-#include "sale/saledocument.h"
 #include "sale/offlinestate.h"
+#include "sale/saledocument.h"
 #include "sale/saleitems.h"
 
 #include <QString>

@@ -547,7 +547,8 @@ TEST_F(ReceiptTest, ManySerialsWrapWithinTheReceipt)
     SaleDocument::LineEdit(s).Lines()[1].SerialTracked = 1;
     SaleDocument::LineEdit(s).Lines()[1].Quantity = 6;
     for (int i = 1; i <= 6; ++i)
-        SaleDocument::LineEdit(s).Lines()[1].Serials.append(QStringLiteral("SN-2026-%1").arg(i, 6, 10, QLatin1Char('0')));
+        SaleDocument::LineEdit(s).Lines()[1].Serials.append(
+            QStringLiteral("SN-2026-%1").arg(i, 6, 10, QLatin1Char('0')));
     const QStringList text = BuildTextReceipt(s, SaleLinesPacket(s.SaleLines()), Now).split("\r\n");
     const int first = text.indexOf(QRegularExpression("^序列号: .*"));
     ASSERT_GE(first, 0);
