@@ -102,6 +102,33 @@ Result<> CheckReportOptions(const ReportOptions& options)
 
 namespace {
 
+// Writes `body` to --out (a PDF of `text` with --format pdf) or to `out`, and
+// prints `text` with --print. 0, or 1 after telling why on `err`.
+int DeliverReport(const QString& text, const QString& body, const ReportOptions& options, QTextStream& out,
+                  QTextStream& err)
+{
+    Result<> written;
+    if (options.format == QLatin1String("pdf"))
+        written = WriteTextPdf(text, options.out);
+    else if (options.out.isEmpty())
+        out << body;
+    else
+        written = WriteFile(options.out, body.toUtf8());
+    out.flush();
+    int status = 0;
+    if (!written) {
+        err << written.error() << Qt::endl;
+        status = 1;
+    }
+    if (options.print) {
+        if (const Result<> printed = PrintOnReceiptPrinter(text); !printed) {
+            err << printed.error() << Qt::endl;
+            status = 1;
+        }
+    }
+    return status;
+}
+
 // The list of --z list: one line per Z report.
 QString ZListText(const QList<ZReport>& reports)
 {
@@ -141,24 +168,7 @@ int RunZReport(StoreHost& host, const ReportOptions& options, QTextStream& out, 
         }
         text = z.text;
     }
-    Result<> written;
-    if (options.out.isEmpty())
-        out << text;
-    else
-        written = WriteFile(options.out, text.toUtf8());
-    out.flush();
-    int status = 0;
-    if (!written) {
-        err << written.error() << Qt::endl;
-        status = 1;
-    }
-    if (options.print) {
-        if (const Result<> printed = PrintOnReceiptPrinter(text); !printed) {
-            err << printed.error() << Qt::endl;
-            status = 1;
-        }
-    }
-    return status;
+    return DeliverReport(text, text, options, out, err);
 }
 
 } // namespace
@@ -186,29 +196,8 @@ int RunDayReport(StoreHost& host, const ReportOptions& options, QTextStream& out
         }
     }
     const QString text = DayReportText(report, options.width, differences);
-    Result<> written;
-    if (options.format == QLatin1String("pdf")) {
-        written = WriteTextPdf(text, options.out);
-    } else {
-        const QString body =
-            options.format == QLatin1String("csv") ? DayReportCsv(report, differences) : text;
-        if (options.out.isEmpty())
-            out << body;
-        else
-            written = WriteFile(options.out, body.toUtf8());
-    }
-    out.flush();
-    if (!written) {
-        err << written.error() << Qt::endl;
-        status = 1;
-    }
-    if (options.print) {
-        if (const Result<> printed = PrintOnReceiptPrinter(text); !printed) {
-            err << printed.error() << Qt::endl;
-            status = 1;
-        }
-    }
-    return status;
+    const QString body = options.format == QLatin1String("csv") ? DayReportCsv(report, differences) : text;
+    return DeliverReport(text, body, options, out, err) | status;
 }
 
 } // namespace qiantai::host
