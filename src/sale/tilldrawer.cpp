@@ -1,6 +1,7 @@
 #include "sale/tilldrawer.h"
 
 #include "base/money.h"
+#include "sale/returndraft.h"
 #include "sale/salesession.h"
 
 namespace qiantai {
@@ -37,6 +38,15 @@ double CashTaken(const SaleDocument& d)
 bool DocumentOpensDrawer(const SaleDocument& d)
 {
     return CashTaken(d) > 0.005;
+}
+
+bool RefundOpensDrawer(const QList<ReturnRefund>& refunds)
+{
+    double cash = 0;
+    for (const ReturnRefund& r : refunds)
+        if (r.type == paytype::Cash)
+            cash += r.amount;
+    return RoundMoney(cash) > 0.005;
 }
 
 } // namespace qiantai

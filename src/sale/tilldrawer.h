@@ -2,12 +2,14 @@
 // recorded document took cash. The station supplies the drawer itself.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace qiantai {
 
 class PosPrinter;
-struct SaleDocument;
+struct ReturnRefund;
+class SaleDocument;
 
 // Why the drawer opened; stored with each opening.
 enum class DrawerReason {
@@ -26,6 +28,10 @@ double CashTaken(const SaleDocument& d);
 
 // Whether recording the document opens the drawer: it took cash.
 bool DocumentOpensDrawer(const SaleDocument& d);
+
+// Whether recording a return with these refunds opens the drawer: it pays
+// cash out.
+bool RefundOpensDrawer(const QList<ReturnRefund>& refunds);
 
 // The drawer on the station's receipt printer. Empty answer: the pulse went
 // out; otherwise why it did not.

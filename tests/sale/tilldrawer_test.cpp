@@ -1,4 +1,5 @@
 #include "sale/payments.h"
+#include "sale/returndraft.h"
 #include "sale/salesession.h"
 #include "sale/tilldrawer.h"
 
@@ -34,6 +35,21 @@ TEST(TillDrawer, CashTakenLeavesOutTheSuspensionEntry)
         EXPECT_DOUBLE_EQ(CashTaken(s), c.cash);
         EXPECT_EQ(DocumentOpensDrawer(s), c.cash > 0);
     }
+}
+
+// A return opens the drawer only when it pays cash out.
+TEST(TillDrawer, RefundOpensTheDrawerOnlyForCash)
+{
+    const auto refund = [](int type, double amount) {
+        ReturnRefund r;
+        r.type = type;
+        r.amount = amount;
+        return r;
+    };
+    EXPECT_FALSE(RefundOpensDrawer({}));
+    EXPECT_FALSE(RefundOpensDrawer({refund(paytype::BankCard, 100), refund(paytype::Coupon, 20)}));
+    EXPECT_FALSE(RefundOpensDrawer({refund(paytype::Cash, 0.001)}));
+    EXPECT_TRUE(RefundOpensDrawer({refund(paytype::BankCard, 100), refund(paytype::Cash, 0.01)}));
 }
 
 TEST(TillDrawer, ReasonTexts)

@@ -6,6 +6,8 @@
 #include "report/report.h"
 #include "report/reportprinter.h"
 #include "sale/salesession.h"
+#include "sale/tilldrawer.h"
+#include "screens/checkout/draweropening.h"
 #include "screens/checkout/receipt.h"
 #include "screens/lookups/inputquery.h"
 #include "screens/lookups/showhostmessage.h"
@@ -197,6 +199,8 @@ void TfrmReturn::record()
         ShowHostMessage(host.lastError(), QStringLiteral("退货时出错"), QString(), InfoKind::Statement, this);
         return;
     }
+    if (RefundOpensDrawer(refunds_))
+        OpenCashDrawer(session_, host, DrawerReason::Refund, number_);
     ReturnSlip slip;
     slip.storeName = session_.Bmmc;
     slip.storeDepartment = session_.Dybm;

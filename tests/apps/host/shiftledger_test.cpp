@@ -1,7 +1,7 @@
 // The cashier's shift through the host's operations: float, sales, pay-in
 // and pay-out, drawer openings, the X report and the counted close with its
 // numbered Z report.
-#include "recordingfixture.h"
+#include "returnsfixture.h"
 
 #include "store/dayreport.h"
 #include "store/dayreporttext.h"
@@ -14,7 +14,7 @@ namespace {
 
 namespace op = qiantai::contract;
 
-class ShiftLedgerTest : public RecordingTest {
+class ShiftLedgerTest : public ReturnsTest {
 protected:
     void at(int hour, int minute) { clock_->set(QDateTime(QDate(2024, 6, 15), QTime(hour, minute, 0))); }
 
@@ -155,6 +155,26 @@ TEST_P(ShiftLedgerTest, XAndZComeFromOneLedgerAndZIsNumberedAndKept)
     EXPECT_EQ(all[1].number, 2);
     EXPECT_EQ(all[1].shift, 2);
     EXPECT_FALSE(ReadZReport(host_->store(), host_->context().till, 3, &stored, &error));
+}
+
+// A cash refund of the shift's cashier leaves the drawer once: the expected
+// cash is the float, the sale's cash and the refund paid out of it.
+TEST_P(ShiftLedgerTest, ACashRefundComesOffTheExpectedCashOnce)
+{
+    at(9, 0);
+    EXPECT_EQ(openShift(100), 1);
+    at(9, 10);
+    const QString sale = sell({{QStringLiteral("100003"), 1, 199}}, {{0, 200}}, 199);
+    at(9, 30);
+    QVariantList back = returnArgs(returnNumber(), sale, {{0, 1}}, {{0, 199}});
+    QString refused;
+    ASSERT_TRUE(giveBack(back, &refused)) << refused.toStdString();
+    at(10, 0);
+    const QString x = xReport();
+    EXPECT_EQ(Figure(x, QStringLiteral("现金退货")), QStringLiteral("199.00")) << x.toStdString();
+    EXPECT_EQ(Figure(x, QStringLiteral("应有现金")), QStringLiteral("100.00")) << x.toStdString();
+    const op::CloseShift::Answer z = close(99);
+    EXPECT_EQ(Figure(z.text, QStringLiteral("差额")), QStringLiteral("-1.00")) << z.text.toStdString();
 }
 
 TEST_P(ShiftLedgerTest, WhatAShiftRefuses)
