@@ -71,18 +71,11 @@ bool ReadTextList(const QVariant& v, QStringList* out)
     return false;
 }
 
-struct Payment {
-    int type = 0;
-    double amount = 0;
-    QString card, account;
-    int cardType = 0;
-};
-
 // The document as it will be stored, derived from the packets.
 struct Prepared {
     QString month;
     QString header, lines, payments; // table names
-    QList<Payment> entries;          // every payment row as sent, in order
+    QList<PaymentRow> entries;       // every payment row as sent, in order
     double paid = 0, change = 0, collection = 0, own = 0, total = 0, cash = 0, memberCard = 0;
     bool hasCollectionRow = false;
     int suspended = 0;
@@ -245,7 +238,7 @@ bool ReadPaymentRows(const DataPacket& pay, Prepared* p, QString* message)
 {
     int changeRows = 0;
     for (int r = 0; r < pay.rowCount(); ++r) {
-        Payment e;
+        PaymentRow e;
         double amount = 0, type = 0, cardType = 0;
         const QString row = QStringLiteral("付款明细第%1行").arg(r + 1);
         if (!ReadNumber(pay.value(r, QStringLiteral("f_Zffs")), &type) || type != std::trunc(type) ||
@@ -806,7 +799,7 @@ bool StorePayments(HostContext& ctx, const SaleDocument& doc, const Prepared& p,
                        "VALUES (?, ?, ?, ?, ?, ?, ?)")
             .arg(p.payments);
     for (int i = 0; i < p.entries.size(); ++i) {
-        const Payment& e = p.entries[i];
+        const PaymentRow& e = p.entries[i];
         if (!ctx.store->exec(
                 pay, {doc.number, i, e.type, RoundMoney(e.amount), e.card, e.account, e.cardType}, message))
             return false;

@@ -17,6 +17,15 @@ namespace qiantai::host {
 // The sales methods, as the save operations name them.
 using SaleKind = contract::SaleKind;
 
+// One payment row of a document as sent (a sale's payment or a return's
+// refund): its kind, amount, and the card or customer it names.
+struct PaymentRow {
+    int type = 0;
+    double amount = 0;
+    QString card, account;
+    int cardType = 0;
+};
+
 struct SaleDocument {
     SaleKind kind = SaleKind::StorePickup;
     QString number;

@@ -284,17 +284,10 @@ struct ReturnLine {
     double quantity = 0, refund = 0, net = 0;
 };
 
-struct Refund {
-    int type = 0;
-    double amount = 0;
-    QString card, account;
-    int cardType = 0;
-};
-
 struct PreparedReturn {
     QString month;
     QList<ReturnLine> lines;
-    QList<Refund> refunds;
+    QList<PaymentRow> refunds;
     double total = 0, cash = 0, memberCard = 0;
     QMap<QString, double> customerAccounts;
     QString digest;
@@ -374,9 +367,9 @@ bool PrepareRefunds(const ReturnDocument& doc, const Original& o, PreparedReturn
         const QVariant ct = doc.payments.value(r, QStringLiteral("f_Hyklx"));
         if (ct.isValid() && !ct.isNull() && (!Finite(ct, &cardType) || std::fabs(cardType) > 1000))
             return Refuse(message, row + QStringLiteral("的卡类型不正确"));
-        Refund e{int(type), RoundMoney(amount),
-                 doc.payments.value(r, QStringLiteral("f_Hykh")).toString().trimmed(),
-                 doc.payments.value(r, QStringLiteral("f_Hyzh")).toString().trimmed(), int(cardType)};
+        PaymentRow e{int(type), RoundMoney(amount),
+                     doc.payments.value(r, QStringLiteral("f_Hykh")).toString().trimmed(),
+                     doc.payments.value(r, QStringLiteral("f_Hyzh")).toString().trimmed(), int(cardType)};
         sum += e.amount;
         if (e.type == paytype::Cash)
             p->cash += e.amount;
@@ -473,14 +466,14 @@ bool BookReturnedLines(HostContext& ctx, const Original& o, const PreparedReturn
 bool BookRefunds(HostContext& ctx, const Original& o, const PreparedReturn& p, QString* message)
 {
     Database& s = *ctx.store;
-    QMap<QString, Refund> byKind;
-    for (const Refund& e : p.refunds) {
-        Refund& k = byKind[PaymentKey(e.type, e.card)];
+    QMap<QString, PaymentRow> byKind;
+    for (const PaymentRow& e : p.refunds) {
+        PaymentRow& k = byKind[PaymentKey(e.type, e.card)];
         k.type = e.type;
         k.card = e.card;
         k.amount += e.amount;
     }
-    for (const Refund& e : std::as_const(byKind)) {
+    for (const PaymentRow& e : std::as_const(byKind)) {
         double paid = 0;
         for (const OriginalPayment& op : o.payments)
             if (op.type == e.type && op.card == e.card)
@@ -557,7 +550,7 @@ bool StoreReturn(HostContext& ctx, const ReturnDocument& doc, const Original& o,
                        "VALUES (?, ?, ?, ?, ?, ?, ?)")
             .arg(MonthlyTableName(p.month, QStringLiteral("Xszffs")));
     int row = 0;
-    for (const Refund& e : p.refunds)
+    for (const PaymentRow& e : p.refunds)
         if (!s.exec(pay, {doc.number, row++, e.type, -e.amount, e.card, e.account, e.cardType}, message))
             return false;
     if (!s.exec(pay, {doc.number, row, int(paytype::Change), 0.0, QString(), QString(), 0}, message))
