@@ -541,6 +541,16 @@ bool Database::query(const QString& sql, const QVariantList& binds, DataPacket* 
     return true;
 }
 
+bool Database::nextNumber(const QString& sql, const QVariantList& binds, int* next, QString* error)
+{
+    QVariant last;
+    bool found = false;
+    if (!scalar(sql, binds, &last, &found, error))
+        return false;
+    *next = last.toInt() + 1;
+    return true;
+}
+
 bool Database::scalar(const QString& sql, const QVariantList& binds, QVariant* value, bool* found,
                       QString* error)
 {

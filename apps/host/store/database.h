@@ -68,6 +68,9 @@ public:
     bool query(const QString& sql, const QVariantList& binds, DataPacket* out, QString* error);
     // First column of the first row; `found` says whether there was a row.
     bool scalar(const QString& sql, const QVariantList& binds, QVariant* value, bool* found, QString* error);
+    // One more than the number `sql` selects (a MAX over the rows numbered
+    // so far; none: 1), for numbering a till's rows.
+    bool nextNumber(const QString& sql, const QVariantList& binds, int* next, QString* error);
 
     // Statements in the module's dialect, rewritten for this backend.
     bool execDialect(const QString& sql, QString* error);

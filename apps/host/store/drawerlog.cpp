@@ -12,15 +12,14 @@ bool LogDrawerOpening(HostContext& ctx, const DrawerOpening& opening, QString* e
     if (!store.begin(error))
         return false;
     TransactionGuard guard(store);
-    QVariant last;
-    bool found = false;
-    if (!store.scalar(QStringLiteral("SELECT COALESCE(MAX(f_Xh), 0) FROM tbDrawerLog WHERE f_Zd = ?"),
-                      {ctx.till}, &last, &found, error))
+    int number = 0;
+    if (!store.nextNumber(QStringLiteral("SELECT MAX(f_Xh) FROM tbDrawerLog WHERE f_Zd = ?"), {ctx.till},
+                          &number, error))
         return false;
     return store.exec(
                QStringLiteral("INSERT INTO tbDrawerLog (f_Zd, f_Xh, f_Syybm, f_Yy, f_Djh, f_Sqr, f_Sj) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {ctx.till, last.toInt() + 1, opening.cashier.trimmed(), opening.reason.trimmed(),
+               {ctx.till, number, opening.cashier.trimmed(), opening.reason.trimmed(),
                 opening.document.trimmed(), opening.authorizedBy.trimmed(), ctx.nowText()},
                error) &&
            guard.commit(error);

@@ -111,14 +111,11 @@ bool OpenShift(HostContext& ctx, const QString& cashier, const QString& cashierN
         *error = QStringLiteral("收银员%1在本机的第%2班尚未交班").arg(cashier.trimmed()).arg(open.number);
         return false;
     }
-    QVariant last;
-    bool found = false;
-    if (!store.scalar(QStringLiteral("SELECT COALESCE(MAX(f_Bc), 0) FROM tbShift WHERE f_Zd = ?"), {ctx.till},
-                      &last, &found, error))
-        return false;
     ShiftRow s;
+    if (!store.nextNumber(QStringLiteral("SELECT MAX(f_Bc) FROM tbShift WHERE f_Zd = ?"), {ctx.till},
+                          &s.number, error))
+        return false;
     s.till = ctx.till;
-    s.number = last.toInt() + 1;
     s.cashier = cashier.trimmed();
     s.cashierName = cashierName;
     s.openingFloat = RoundMoney(openingFloat);
@@ -152,14 +149,12 @@ bool RecordCashMovement(HostContext& ctx, const QString& cashier, double amount,
         return false;
     if (open.number == 0)
         return NoOpenShift(cashier.trimmed(), error);
-    QVariant last;
-    bool found = false;
-    return store.scalar(
-               QStringLiteral("SELECT COALESCE(MAX(f_Xh), 0) FROM tbShiftCash WHERE f_Zd = ? AND f_Bc = ?"),
-               {open.till, open.number}, &last, &found, error) &&
+    int number = 0;
+    return store.nextNumber(QStringLiteral("SELECT MAX(f_Xh) FROM tbShiftCash WHERE f_Zd = ? AND f_Bc = ?"),
+                            {open.till, open.number}, &number, error) &&
            store.exec(QStringLiteral("INSERT INTO tbShiftCash (f_Zd, f_Bc, f_Xh, f_Je, f_Yy, f_Sqr, f_Sj) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      {open.till, open.number, last.toInt() + 1, RoundMoney(amount), reason.trimmed(),
+                      {open.till, open.number, number, RoundMoney(amount), reason.trimmed(),
                        authorizedBy.trimmed(), ctx.nowText()},
                       error) &&
            guard.commit(error);
@@ -220,14 +215,11 @@ bool CloseShift(HostContext& ctx, const QString& cashier, double counted, int ca
     ShiftLedger ledger;
     if (!ReadShiftLedger(store, open, closed, &ledger, error))
         return false;
-    QVariant last;
-    bool found = false;
-    if (!store.scalar(QStringLiteral("SELECT COALESCE(MAX(f_Zh), 0) FROM tbShiftZ WHERE f_Zd = ?"),
-                      {open.till}, &last, &found, error))
-        return false;
     ZReport r;
+    if (!store.nextNumber(QStringLiteral("SELECT MAX(f_Zh) FROM tbShiftZ WHERE f_Zd = ?"), {open.till},
+                          &r.number, error))
+        return false;
     r.till = open.till;
-    r.number = last.toInt() + 1;
     r.shift = open.number;
     r.cashier = open.cashier;
     r.opened = open.opened;
