@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <vector>
 
 namespace qiantai::host::test {
 
@@ -26,17 +27,13 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(standbyDir_.isValid());
-        OfflineSettings offline;
-        offline.enabled = true;
-        offline.store = standbyDir_.filePath(QStringLiteral("standby.db"));
-        offline.till = QStringLiteral("till-a");
-        offline.retrySeconds = 1;
-        host_->startStandby(offline);
-        ASSERT_NE(host_->standby(), nullptr);
-        ASSERT_TRUE(host_->standby()->waitForRefreshes(1, std::chrono::minutes(2)));
-        ASSERT_TRUE(host_->standby()->last().ok) << host_->standby()->last().message.toStdString();
+        first_ = host_;
+        const QString path = standbyDir_.filePath(QStringLiteral("standby.db"));
+        keepStandby(*host_, QStringLiteral("till-a"), path);
+        if (HasFatalFailure())
+            return;
         QString error;
-        standby_ = OpenStandby(offline.store, clock_.get(), &error);
+        standby_ = OpenStandby(path, clock_.get(), &error);
         ASSERT_NE(standby_, nullptr) << error.toStdString();
         Database::setReconnectTime(300);
     }
@@ -45,6 +42,10 @@ protected:
         Database::setStatementHook({});
         Database::setReconnectTime(10000);
         standby_.reset();
+        host_ = first_;
+        for (StoreHost* till : otherTills_)
+            till->release();
+        otherTills_.clear();
         RecordingTest::TearDown();
         if (stopped_) {
             EXPECT_TRUE(server_->startAgain());
@@ -115,10 +116,42 @@ protected:
         return *ok ? args[3].toString() : args[4].toString();
     }
 
+    // Starts `host`'s standby as till `till` in the file `path` and waits
+    // for its first copy.
+    static void keepStandby(StoreHost& host, const QString& till, const QString& path)
+    {
+        OfflineSettings offline;
+        offline.enabled = true;
+        offline.store = path;
+        offline.till = till;
+        offline.retrySeconds = 1;
+        host.startStandby(offline);
+        ASSERT_NE(host.standby(), nullptr);
+        ASSERT_TRUE(host.standby()->waitForRefreshes(1, std::chrono::minutes(2)));
+        ASSERT_TRUE(host.standby()->last().ok) << host.standby()->last().message.toStdString();
+    }
+    // Another till of the same store with a standby of its own. The
+    // fixture's calls go to the till last chosen with useTill().
+    StoreHost* openTill(const QString& till)
+    {
+        QString error;
+        StoreHost* host = StoreHost::create(storeUrl_, centreUrl_, clock_, &error);
+        EXPECT_NE(host, nullptr) << error.toStdString();
+        if (!host)
+            return nullptr;
+        otherTills_.push_back(host);
+        keepStandby(*host, till, standbyDir_.filePath(till + QStringLiteral(".db")));
+        return host;
+    }
+    void useTill(StoreHost* till) { host_ = till; }
+    StoreHost* firstTill() const { return first_; }
+
     inline static std::unique_ptr<PgServer> server_;
     QTemporaryDir standbyDir_;
     std::unique_ptr<Database> standby_;
     bool stopped_ = false;
+    StoreHost* first_ = nullptr;
+    std::vector<StoreHost*> otherTills_;
 };
 
 } // namespace qiantai::host::test
