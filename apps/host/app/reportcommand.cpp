@@ -5,6 +5,7 @@
 #include "store/cardreconciliation.h"
 #include "store/dayreport.h"
 #include "store/dayreporttext.h"
+#include "store/offlineday.h"
 #include "store/shiftledger.h"
 
 #include "devices/cardfrontend.h"
@@ -195,8 +196,20 @@ int RunDayReport(StoreHost& host, const ReportOptions& options, QTextStream& out
             status = 1;
         }
     }
-    const QString text = DayReportText(report, options.width, differences);
-    const QString body = options.format == QLatin1String("csv") ? DayReportCsv(report, differences) : text;
+    // What was sold while tills sold offline follows, when there was any.
+    OfflineDay offline;
+    if (!ReadOfflineDay(host.store(), options.day, options.cashier, &offline, &error)) {
+        err << error << Qt::endl;
+        status = 1;
+    }
+    QMap<QString, QString> names;
+    for (const CashierDay& c : report.cashiers)
+        names.insert(c.cashier, c.name);
+    const QString text =
+        DayReportText(report, options.width, differences) + OfflineDayText(offline, names, options.width);
+    const QString body = options.format == QLatin1String("csv")
+                             ? DayReportCsv(report, differences) + OfflineDayCsv(offline)
+                             : text;
     return DeliverReport(text, body, options, out, err) | status;
 }
 

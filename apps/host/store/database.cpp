@@ -79,21 +79,23 @@ QString BackendFolder(SqlBackend b)
     return b == SqlBackend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
 }
 
-// Migration files of a database kind, in the order they apply: by number,
-// the portable file before the backend's own of the same number.
+// Migration files of a database kind, in the order they apply: by number
+// (a letter after it sorts after the plain number: 006_ before 006b_), the
+// portable file before the backend's own of the same number.
 QStringList MigrationFiles(DatabaseKind kind, SqlBackend backend)
 {
     QStringList files;
     const QString base = QStringLiteral(":/db/") + KindFolder(kind);
-    const QRegularExpression numbered(QStringLiteral("^\\d{3}_.*\\.sql$"));
+    const QRegularExpression numbered(QStringLiteral("^\\d{3}[a-z]?_.*\\.sql$"));
     for (const QString& dir : {base, base + QLatin1Char('/') + BackendFolder(backend)})
         for (const QString& f : QDir(dir).entryList(QDir::Files, QDir::Name))
             if (numbered.match(f).hasMatch())
                 files.append(QDir(dir).filePath(f).mid(5)); // without ":/db/"
     std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-        const QString fa = a.section(QLatin1Char('/'), -1), fb = b.section(QLatin1Char('/'), -1);
-        if (fa.left(3) != fb.left(3))
-            return fa.left(3) < fb.left(3);
+        const QString fa = a.section(QLatin1Char('/'), -1).section(QLatin1Char('_'), 0, 0),
+                      fb = b.section(QLatin1Char('/'), -1).section(QLatin1Char('_'), 0, 0);
+        if (fa != fb)
+            return fa < fb;
         return a.count(QLatin1Char('/')) < b.count(QLatin1Char('/'));
     });
     return files;

@@ -45,6 +45,17 @@ bool Settle(Database& standby, const Entry& e, OutboxState state, const QString&
         {int(state), stamp, why.left(255), e.id}, message);
 }
 
+// A conflict is kept in the store too, for the day report of every till's
+// conflicts; the standby's outbox keeps the sale itself.
+bool NoteConflict(Database& store, const Entry& e, const QString& cashier, const QString& till,
+                  const QString& stamp, const QString& why, QString* message)
+{
+    return store.exec(
+        QStringLiteral("INSERT INTO tbHostOfflineConflict (f_Djh, f_Zd, f_Syybm, f_Lxsj, f_Fssj, f_Xx) "
+                       "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (f_Djh, f_Zd) DO NOTHING"),
+        {e.number, till, cashier, e.stamp.left(14), stamp, why.left(255)}, message);
+}
+
 // A number from the till's lease has no line in the store's number log
 // yet: it gets one when the store's lease records say the block is this
 // till's. A number the store gave the till online has its line already.
@@ -120,7 +131,8 @@ bool ForwardOutbox(Database& store, Database& standby, const QString& till, Forw
         SaleDocument doc;
         QString why;
         if (!DecodeSale(e.content, &doc, &why)) {
-            if (!Settle(standby, e, OutboxState::Conflict, stamp, why, message))
+            if (!NoteConflict(store, e, QString(), till, stamp, why, message) ||
+                !Settle(standby, e, OutboxState::Conflict, stamp, why, message))
                 return false;
             ++summary->conflicts;
             continue;
@@ -155,6 +167,8 @@ bool ForwardOutbox(Database& store, Database& standby, const QString& till, Forw
             *message = why;
             return false;
         }
+        if (!stored && !NoteConflict(store, e, doc.cashier, till, stamp, why, message))
+            return false; // the next pass meets the same refusal and notes it
         if (!Settle(standby, e, stored ? OutboxState::Stored : OutboxState::Conflict, stamp,
                     stored ? QString() : why, message))
             return false; // sent: the next pass finds it stored with this content

@@ -4,6 +4,7 @@
 #include "offlinefixture.h"
 
 #include "store/docnumbers.h"
+#include "store/offlineday.h"
 #include "store/offlineselling.h"
 
 namespace qiantai::host::test {
@@ -327,6 +328,21 @@ TEST_P(OfflineTest, SalesMadeOfflineReachTheStoreOnceAndTheTillGoesBackOnline)
     EXPECT_TRUE(report.conflicts[0].reason.contains(QStringLiteral("已经保存在")));
     EXPECT_EQ(host_->standby()->last().forwarded.stored, 3);
     EXPECT_EQ(host_->standby()->last().forwarded.conflicts, 1);
+    // The day report's offline section reads the store: the three sales,
+    // the overdrawn product and the conflict with its till.
+    OfflineDay day;
+    ASSERT_TRUE(ReadOfflineDay(host_->store(), QStringLiteral("20240615"), {}, &day, &error))
+        << error.toStdString();
+    EXPECT_EQ(day.salesByCashier, (QMap<QString, int>{{QStringLiteral("0001"), 3}}));
+    ASSERT_EQ(day.overdrawn.size(), 1);
+    EXPECT_EQ(day.overdrawn[0].document, last);
+    EXPECT_EQ(day.overdrawn[0].product, QStringLiteral("100008"));
+    EXPECT_EQ(day.overdrawn[0].quantity, 1.0);
+    ASSERT_EQ(day.conflicts.size(), 1);
+    EXPECT_EQ(day.conflicts[0].document, clash);
+    EXPECT_EQ(day.conflicts[0].till, QStringLiteral("till-a"));
+    EXPECT_EQ(day.conflicts[0].cashier, QStringLiteral("0001"));
+    EXPECT_TRUE(day.conflicts[0].reason.contains(QStringLiteral("已经保存在")));
 
     // Online again: numbers come from the store's counter, not the lease.
     const QString online = allocate();
