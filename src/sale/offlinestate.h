@@ -3,6 +3,8 @@
 // receipt says so.
 #pragma once
 
+#include <QString>
+
 namespace qiantai {
 
 struct HostOfflineState {
@@ -10,5 +12,10 @@ struct HostOfflineState {
     int unsent = 0;               // sales waiting to be sent to the store
     bool documentOffline = false; // the document asked about was recorded offline
 };
+
+// What leaving the module or closing the host says first while `unsent`
+// sales wait to be sent: "还有N笔离线销售尚未上传到门店数据库（…）。"; empty
+// when none wait.
+QString UnsentSalesNotice(int unsent);
 
 } // namespace qiantai

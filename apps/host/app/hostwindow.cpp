@@ -1,9 +1,13 @@
 #include "hostwindow.h"
 
+#include "base/logcategories.h"
 #include "qiantai/dispids.h"
 #include "qiantai/entry.h"
+#include "qiantai/hostcontract.h"
+#include "sale/offlinestate.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -12,6 +16,13 @@
 #include <QVBoxLayout>
 
 namespace qiantai::host {
+
+QString CloseHostQuestion(int unsent)
+{
+    if (unsent <= 0)
+        return {};
+    return UnsentSalesNotice(unsent) + QStringLiteral("确定要关闭门店管理系统吗？");
+}
 
 Result<> CheckLogin(StoreHost& host, const QString& code, const QString& password)
 {
@@ -87,6 +98,25 @@ HostWindow::HostWindow(StoreHost* host, QWidget* parent) : QMainWindow(parent), 
 HostWindow::~HostWindow()
 {
     host_->release();
+}
+
+void HostWindow::closeEvent(QCloseEvent* e)
+{
+    QVariantList args = contract::GetOfflineState::args({QString()});
+    if (!host_->invoke(dispid::GetOfflineState, args).toBool()) {
+        // The sales stay in the standby whatever is answered here.
+        qCWarning(lcStartup).noquote() << "unsent sales not counted:" << args.last().toString();
+        e->accept();
+        return;
+    }
+    const QString question = CloseHostQuestion(contract::GetOfflineState::answer(args).unsent);
+    if (!question.isEmpty() &&
+        QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes) {
+        e->ignore();
+        return;
+    }
+    e->accept();
 }
 
 void HostWindow::login()

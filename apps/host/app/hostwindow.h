@@ -41,6 +41,11 @@ public:
     // Between opening the module and its close event.
     bool moduleOpen() const { return moduleOpen_; }
 
+protected:
+    // With sales waiting to be sent to the store, closes only when the
+    // cashier confirms.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void login();
     void openModule();
@@ -57,6 +62,10 @@ private:
     QLineEdit* password_;
     ModuleContainer* container_;
 };
+
+// What closing the window asks while `unsent` sales wait to be sent to the
+// store; empty when none wait and the window closes without a question.
+QString CloseHostQuestion(int unsent);
 
 // Asks the host whether `password` is right for `code`.
 Result<> CheckLogin(StoreHost& host, const QString& code, const QString& password);

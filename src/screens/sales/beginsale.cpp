@@ -14,12 +14,7 @@ QString ExitModuleQuestion()
 
 QString ExitModuleQuestion(const HostOfflineState& offline)
 {
-    if (offline.unsent <= 0)
-        return ExitModuleQuestion();
-    return QStringLiteral(
-               "还有%1笔离线销售尚未上传到门店数据库（收银程序运行且能连接门店数据库时会自动上传）。")
-               .arg(offline.unsent) +
-           ExitModuleQuestion();
+    return UnsentSalesNotice(offline.unsent) + ExitModuleQuestion();
 }
 
 QString CentreNotConfiguredText()
