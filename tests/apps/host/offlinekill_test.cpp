@@ -299,5 +299,100 @@ TEST_P(OfflineKillTest, EightTillsOfflineOnTheirLeasesNeverShareANumber)
 
 INSTANTIATE_TEST_SUITE_P(Backends, OfflineKillTest, ::testing::Values(Backend::Sqlite), BackendName);
 
+// The same trials with whole tills over a PostgreSQL store whose server is
+// stopped: each trial starts a till while the server runs, then either
+// stops the server and kills the till at a random moment while it sells
+// from its standby, or kills it at a random moment while it forwards what
+// the earlier tills left as it starts.
+class OfflineKillStoppedServerTest : public OfflineKillTest {
+protected:
+    static void SetUpTestSuite() { server_ = PgServer::startPrivate(); }
+    static void TearDownTestSuite() { server_.reset(); }
+    PgServer* server() override { return server_.get(); }
+    void TearDown() override
+    {
+        if (stopped_) {
+            EXPECT_TRUE(server_->startAgain());
+        }
+        stopped_ = false;
+        OfflineKillTest::TearDown();
+    }
+    void setServerRunning(bool running)
+    {
+        if (running == !stopped_)
+            return;
+        ASSERT_TRUE(running ? server_->startAgain() : server_->stop());
+        stopped_ = !running;
+    }
+    int waiting()
+    {
+        int n = 0;
+        QString error;
+        EXPECT_TRUE(UnsentSales(*standby_, &n, &error)) << error.toStdString();
+        return n;
+    }
+
+    inline static std::unique_ptr<PgServer> server_;
+    bool stopped_ = false;
+};
+
+TEST_P(OfflineKillStoppedServerTest, TillsKilledWhileSellingOrForwardingLoseAndDoubleNothing)
+{
+    QRandomGenerator random(Seed() + 2);
+    QSet<QString> confirmed;
+    int sellingKills = 0, forwardingKills = 0, killedMidForward = 0;
+    for (int trial = 0; trial < 2 * Trials(); ++trial) {
+        setServerRunning(true);
+        if (HasFatalFailure())
+            return;
+        QProcess worker;
+        const bool forwarding = trial % 2 == 1;
+        const int before = waiting();
+        if (forwarding) {
+            worker.start(QStringLiteral(QIANTAI_OFFLINE_WORKER),
+                         {QStringLiteral("till"), storeUrl_, standbyPath(), Till});
+            ASSERT_TRUE(worker.waitForStarted(10000));
+            kill(worker, int(random.bounded(20, 400)));
+            ++forwardingKills;
+            const int after = waiting();
+            killedMidForward += after > 0 && after < before ? 1 : 0;
+            continue;
+        }
+        ASSERT_TRUE(startWorker(worker, {QStringLiteral("till"), storeUrl_, standbyPath(), Till}))
+            << worker.readAllStandardError().toStdString();
+        setServerRunning(false);
+        if (HasFatalFailure())
+            return;
+        worker.write("go\n");
+        worker.waitForBytesWritten(10000);
+        kill(worker, int(random.bounded(300, 1200)));
+        ++sellingKills;
+        for (const QByteArray& line : worker.readAllStandardOutput().split('\n'))
+            if (line.startsWith("S "))
+                confirmed.insert(QString::fromUtf8(line.mid(2)).trimmed());
+    }
+    setServerRunning(true);
+    if (HasFatalFailure())
+        return;
+    // The test's own connection was cut with the server: it heals on use.
+    for (int i = 0; i < 100; ++i) {
+        QVariant v;
+        bool found = false;
+        QString error;
+        if (host_->store().scalar(QStringLiteral("SELECT 1"), {}, &v, &found, &error))
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_FALSE(confirmed.isEmpty());
+    const int sales = expectEachSaleOnce(confirmed);
+    EXPECT_GE(sales, int(confirmed.size()));
+    std::printf("stopped-server kill trials: %d while selling, %d while forwarding (outbox cut short %d), "
+                "seed %u, sales confirmed %d, recorded %d\n",
+                sellingKills, forwardingKills, killedMidForward, Seed() + 2, int(confirmed.size()), sales);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OfflineKillStoppedServerTest, ::testing::Values(Backend::Postgres),
+                         BackendName);
+
 } // namespace
 } // namespace qiantai::host::test
