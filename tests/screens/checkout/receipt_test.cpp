@@ -7,6 +7,7 @@
 #include "loopbackreceiver.h"
 #include "qiantai/dispids.h"
 #include "report/report.h"
+#include "report/rollpaper.h"
 #include "sale/packets.h"
 #include "sale/payments.h"
 #include "sale/paymenttable.h"
@@ -392,6 +393,11 @@ TEST_F(ReceiptTest, DemoTemplatesLoadAndTheSaleReceiptLaysOut)
         "客户信息:",
         dash,
         sp(6) + "多谢惠顾！欢迎再次光临！",
+        // The document number as a bar code, its lines, and as text.
+        QChar(RollBarcodeMark) + s.Djh,
+        "",
+        "",
+        sp(15) + s.Djh,
         "",
     };
     const QStringList rendered = report.RenderText().split('\n');

@@ -3,6 +3,10 @@
 #include "screens/returns/returnslip.h"
 
 #include "base/gbk.h"
+#include "report/report.h"
+#include "report/rollpaper.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,24 @@ TEST(ReturnSlip, TemplateVariablesCarryTheOriginalAndTheRefund)
     ASSERT_EQ(lines.rowCount(), 1);
     EXPECT_DOUBLE_EQ(lines.value(0, QStringLiteral("f_Xssl")).toDouble(), 1);
     EXPECT_DOUBLE_EQ(lines.value(0, QStringLiteral("f_Ssje")).toDouble(), 33.33);
+}
+
+// The demo's return template ends with the return's number as a bar code
+// and as text.
+TEST(ReturnSlip, DemoTemplateEndsWithTheNumbersBarCode)
+{
+    QFile f(QStringLiteral(QIANTAI_SOURCE_DIR "/db/templates/xiaohuotuidan.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    Report report;
+    QString error;
+    ASSERT_TRUE(report.Load(QString::fromUtf8(f.readAll()), &error)) << error.toStdString();
+    const ReturnSlip slip = Slip();
+    for (const auto& [name, value] : ReturnSlipVariables(slip, QDateTime(QDate(2024, 6, 15), QTime(10, 30, 0))))
+        report.SetVariable(name, value);
+    report.SetDataSource(ReturnSlipLines(slip));
+    EXPECT_TRUE(report.RenderText().endsWith(RollBarcodeText(slip.number) + QString(15, QLatin1Char(' ')) +
+                                             slip.number + QLatin1Char('\n')))
+        << report.RenderText().toStdString();
 }
 
 } // namespace
