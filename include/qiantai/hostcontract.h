@@ -737,20 +737,35 @@ inline constexpr ColumnSpec ReturnRequestLineColumns[] = {
     {"f_Thsl", FieldType::Float, 0},
 };
 
+// Units of serial-tracked lines in a return: f_Dnxh the original's line,
+// f_Xlh the unit's serial.
+inline constexpr ColumnSpec ReturnSerialColumns[] = {
+    {"f_Dnxh", FieldType::Integer, 0},
+    {"f_Xlh", FieldType::Text, 40},
+};
+
+// A caller that gives one argument more (Count + 1) finds in the slot before
+// the refusal (Serials) the units of the original's tracked lines still with
+// the customer (ReturnSerialColumns); a line with units there is returned
+// by them. The refusal is always the last argument.
 struct LoadReturnOriginal {
     static constexpr int id = dispid::LoadReturnOriginal;
-    enum Arg { Original, Header, Lines, Payments, Cards, Message, Count };
-    static constexpr int refusal = Message;
+    enum Arg { Original, Header, Lines, Payments, Cards, Message, Count, Serials = Message };
+    static constexpr int refusal = Message; // of the list without the units
     struct Request {
         QString original;
     };
     struct Answer {
         DataPacket header, lines, payments, cards; // cards: the original's bank card rows
+        DataPacket serials;                        // empty where the host gave none
     };
+    // With the units' slot.
     static QVariantList args(const Request& r)
     {
-        return {r.original, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+        return {r.original, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
     }
+    static bool HasSerials(const QVariantList& a) { return a.size() > Count; }
+    static int RefusalOf(const QVariantList& a) { return HasSerials(a) ? Count : Message; }
     static Request request(const QVariantList& a) { return {TextArg(a, Original)}; }
     static void write(QVariantList& a, const Answer& x)
     {
@@ -758,10 +773,13 @@ struct LoadReturnOriginal {
         a[Lines] = packetToVariant(x.lines);
         a[Payments] = packetToVariant(x.payments);
         a[Cards] = packetToVariant(x.cards);
+        if (HasSerials(a))
+            a[Serials] = packetToVariant(x.serials);
     }
     static Answer answer(const QVariantList& a)
     {
-        return {PacketArg(a, Header), PacketArg(a, Lines), PacketArg(a, Payments), PacketArg(a, Cards)};
+        return {PacketArg(a, Header), PacketArg(a, Lines), PacketArg(a, Payments), PacketArg(a, Cards),
+                HasSerials(a) ? PacketArg(a, Serials) : DataPacket()};
     }
 };
 
@@ -770,31 +788,53 @@ using AllocateReturnNumber = AllocateNumber<dispid::AllocateReturnNumber>;
 
 // Payments: one row per refund, amounts positive, in PaymentColumns (no
 // change row); cards: the card terminal's refund transactions in
-// CardColumns, f_YposLsh the original transaction's serial.
+// CardColumns, f_YposLsh the original transaction's serial. A return that
+// takes back units of tracked lines sends one argument more: the units
+// (ReturnSerialColumns) in the slot before the refusal (Serials), the
+// refusal last.
 struct SaveReturn {
     static constexpr int id = dispid::SaveReturn;
-    enum Arg { Number, Cashier, CashierName, OperatorTag, Original, Lines, Payments, Cards, Message, Count };
-    static constexpr int refusal = Message;
+    enum Arg {
+        Number,
+        Cashier,
+        CashierName,
+        OperatorTag,
+        Original,
+        Lines,
+        Payments,
+        Cards,
+        Message,
+        Count,
+        Serials = Message
+    };
+    static constexpr int refusal = Message; // of the list without the units
     struct Request {
         QString number, cashier, cashierName, operatorTag, original;
         DataPacket lines, payments, cards;
+        DataPacket serials = {}; // no rows: the slot is not sent
     };
+    static bool HasSerials(const QVariantList& a) { return a.size() > Count; }
+    static int RefusalOf(const QVariantList& a) { return HasSerials(a) ? Count : Message; }
     static QVariantList args(const Request& r)
     {
-        return {r.number,
-                r.cashier,
-                r.cashierName,
-                r.operatorTag,
-                r.original,
-                packetToVariant(r.lines),
-                packetToVariant(r.payments),
-                packetToVariant(r.cards),
-                QVariant()};
+        QVariantList a{r.number,
+                       r.cashier,
+                       r.cashierName,
+                       r.operatorTag,
+                       r.original,
+                       packetToVariant(r.lines),
+                       packetToVariant(r.payments),
+                       packetToVariant(r.cards)};
+        if (r.serials.rowCount() > 0)
+            a.append(packetToVariant(r.serials));
+        a.append(QVariant());
+        return a;
     }
-    // `ok` says whether the three packets are packets.
+    // `ok` says whether the three packets, and the units when sent, are
+    // packets.
     static Request request(const QVariantList& a, bool* ok)
     {
-        bool lines = false, payments = false, cards = false;
+        bool lines = false, payments = false, cards = false, serials = true;
         Request r{TextArg(a, Number),
                   TextArg(a, Cashier),
                   TextArg(a, CashierName),
@@ -803,7 +843,9 @@ struct SaveReturn {
                   PacketArg(a, Lines, &lines),
                   PacketArg(a, Payments, &payments),
                   PacketArg(a, Cards, &cards)};
-        *ok = lines && payments && cards;
+        if (HasSerials(a))
+            r.serials = PacketArg(a, Serials, &serials);
+        *ok = lines && payments && cards && serials;
         return r;
     }
 };

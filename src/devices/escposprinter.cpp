@@ -2,6 +2,7 @@
 
 #include "base/gbk.h"
 #include "devices/cashdrawer.h"
+#include "devices/escposbarcode.h"
 
 #include <QStringEncoder>
 
@@ -86,6 +87,23 @@ long EscPosPrinter::PrintNormal(int station, const QString& text)
         return opos::Success;
     }
     return send(encode(text));
+}
+
+long EscPosPrinter::PrintBarCode(int station, const QString& data)
+{
+    if (const long code = ready())
+        return code;
+    if (station != opos::StationReceipt)
+        return opos::EIllegal;
+    // Anything but printable ASCII becomes bytes the encoder refuses.
+    const QByteArray bytes = EscPosBarcodeBytes(data.toUtf8(), EscPosBarcodeHeight, settings_.lineDots);
+    if (bytes.isEmpty())
+        return opos::EIllegal;
+    if (inTransaction_) {
+        transaction_ += bytes;
+        return opos::Success;
+    }
+    return send(bytes);
 }
 
 long EscPosPrinter::CutPaper(int percentage)

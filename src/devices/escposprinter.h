@@ -7,7 +7,8 @@
 // then the text of every PrintNormal in the configured encoding exactly as
 // given, line feeds included; GS V (cut) only when CutPaper is called, which
 // the receipt does after its closing paper feeds; ESC p (drawer pulse) only
-// when OpenDrawer is called.
+// when OpenDrawer is called; the bar code of PrintBarCode (escposbarcode.h)
+// sized for `lineDots`.
 #pragma once
 
 #include "devices/posprinter.h"
@@ -27,6 +28,7 @@ using PrinterResolver = std::function<QString(const QString& deviceName)>;
 struct EscPosSettings {
     QString encoding = QStringLiteral("GBK");
     PrinterLinkTimeouts timeouts;
+    int lineDots = 576; // an 80 mm roll; 384 for 58 mm
 };
 
 class EscPosPrinter : public PosPrinter {
@@ -44,6 +46,7 @@ public:
     bool Claimed() const override { return claimed_; }
     // Only the receipt station exists; other stations are opos::EIllegal.
     long PrintNormal(int station, const QString& text) override;
+    long PrintBarCode(int station, const QString& data) override;
     long CutPaper(int percentage) override;
     // A transaction's prints and cut go out in one write after the pending
     // set-up, on one connection, then are confirmed on that connection

@@ -59,6 +59,10 @@ public:
     virtual bool Claimed() const = 0;
     // Prints `text` as given (line feeds included) on `station`.
     virtual long PrintNormal(int station, const QString& text) = 0;
+    // Prints `data` as a Code 128 bar code on `station`, centred, its text
+    // below, as wide as fits the roll; opos::EIllegal for data it cannot
+    // write and where the printer prints no bar codes.
+    virtual long PrintBarCode(int /*station*/, const QString& /*data*/) { return opos::EIllegal; }
     // Cuts the paper: opos::FullCut or a partial cut for 1..99.
     virtual long CutPaper(int percentage) = 0;
     // Keeps the prints and cuts from TransactionBegin and sends them as one

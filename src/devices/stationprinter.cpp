@@ -1,6 +1,7 @@
 #include "devices/stationprinter.h"
 
 #include "base/inifile.h"
+#include "devices/escposbarcode.h"
 #include "devices/escposprinter.h"
 
 namespace qiantai {
@@ -29,6 +30,11 @@ std::shared_ptr<PosPrinter> CreateStationPrinter()
 {
     EscPosSettings settings;
     settings.encoding = StationPrinterEncoding();
+    // The station's roll ([Report] PaperWidth, 80 unless it says 58).
+    settings.lineDots = StationIni::value(QStringLiteral("Report"), QStringLiteral("PaperWidth")).trimmed() ==
+                                QLatin1String("58")
+                            ? EscPosDots58
+                            : EscPosDots80;
     return std::make_shared<EscPosPrinter>(StationPrinterUri, settings);
 }
 

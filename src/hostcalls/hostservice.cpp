@@ -225,7 +225,7 @@ bool HostService::LoadReturnOriginal(const QString& original, contract::LoadRetu
 {
     using Op = contract::LoadReturnOriginal;
     QVariantList args = Op::args({original});
-    if (!invoke("LoadReturnOriginal", Op::id, args, Op::refusal))
+    if (!invoke("LoadReturnOriginal", Op::id, args, Op::RefusalOf(args)))
         return false;
     answer = Op::answer(args);
     return true;
@@ -242,7 +242,7 @@ bool HostService::SaveReturn(const contract::SaveReturn::Request& request)
 {
     using Op = contract::SaveReturn;
     QVariantList args = Op::args(request);
-    return invoke("SaveReturn", Op::id, args, Op::refusal);
+    return invoke("SaveReturn", Op::id, args, Op::RefusalOf(args));
 }
 
 bool HostService::CalculateRebate(DataPacket& lines, double& rebate)

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "base/code128.h"
 #include "base/gbk.h"
 #include "base/numbers.h"
 #include "report/numberformat.h"
+#include "report/rollpaper.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -96,6 +98,16 @@ QVariant Report::lookup(const QString& name, int row) const
 
 QString Report::renderLine(const ReportLine& line, int row) const
 {
+    // A bar code line: the roll's bar code lines, or the value as text where
+    // no bar code can carry it, or nothing for an empty value.
+    if (line.size() == 1 && line.front().barcode) {
+        const QString value = valueText(lookup(line.front().text, row), QString()).trimmed();
+        if (value.isEmpty())
+            return {};
+        if (code128::Encodable(value.toUtf8()))
+            return RollBarcodeText(value);
+        return GbkPrintable(value) + QLatin1Char('\n');
+    }
     QString out;
     for (const ReportSegment& s : line) {
         if (!s.isField) {

@@ -1,5 +1,6 @@
 #include "report/reportprinter.h"
 
+#include "base/code128.h"
 #include "base/inifile.h"
 #include "report/report.h"
 #include "report/rollpaper.h"
@@ -22,6 +23,33 @@ bool fail(QString* error, const QString& message)
     if (error)
         *error = message;
     return false;
+}
+
+// The widest module a bar code is drawn with: 3 dots of a 203 dpi printer.
+constexpr double MaxModuleMm = 0.375;
+constexpr int QuietModules = 20; // ten blank modules on either side
+constexpr double BarGapMm = 0.5; // paper left above and below the bars
+
+// The Code 128 symbol of `data` centred on the roll, its bars from `topMm`
+// down over the bar code's lines.
+void paintBarcode(QPainter& painter, const RollPaper& paper, double perMm, double topMm, const QString& data)
+{
+    const QList<int> modules = code128::Modules(code128::Symbols(data.toUtf8()));
+    int total = 0;
+    for (const int m : modules)
+        total += m;
+    if (total == 0)
+        return;
+    const double moduleMm = qMin(MaxModuleMm, paper.printableMm / (total + QuietModules));
+    double x = (paper.widthMm - total * moduleMm) / 2;
+    const double y = (topMm + BarGapMm) * perMm;
+    const double height = (RollBarcodeLines * paper.linePitchMm() - 2 * BarGapMm) * perMm;
+    for (int i = 0; i < modules.size(); ++i) {
+        const double w = modules[i] * moduleMm;
+        if (i % 2 == 0)
+            painter.fillRect(QRectF(x * perMm, y, w * perMm, height), Qt::black);
+        x += w;
+    }
 }
 
 } // namespace
@@ -47,6 +75,11 @@ void PaintRoll(QPainter& painter, const RollPaper& paper, const QStringList& lin
     const int indent = RollIndent(lines, paper.columns);
 
     for (int i = 0; i < lines.size(); ++i) {
+        QString barcode;
+        if (IsRollBarcodeLine(lines.at(i), &barcode)) {
+            paintBarcode(painter, paper, perMm, RollEndMarginMm + i * paper.linePitchMm(), barcode);
+            continue;
+        }
         const double y = RollEndMarginMm * perMm + i * pitch + baseline;
         for (const RollCell& cell : RollCells(lines.at(i))) {
             const double x = (paper.sideMarginMm() + (indent + cell.column) * paper.columnMm()) * perMm;

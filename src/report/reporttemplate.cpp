@@ -3,7 +3,9 @@
 #include "report/numberformat.h"
 
 #include <QRegularExpression>
+
 #include <QStringList>
+#include <algorithm>
 
 namespace qiantai {
 
@@ -13,6 +15,7 @@ constexpr int MaxWidth = 200;
 
 const QString BandKeyword = QStringLiteral("Band");
 const QString EndBandKeyword = QStringLiteral("EndBand");
+const QString BarcodeFormat = QStringLiteral("Code128");
 
 bool isKeyword(const QString& name)
 {
@@ -44,7 +47,12 @@ bool parseField(const QString& inside, ReportSegment* field, QString* error)
         *error = QStringLiteral("“[%1]”须单独成行").arg(inside);
         return false;
     }
-    if (m.capturedStart(2) >= 0) {
+    field->barcode = m.captured(2).compare(BarcodeFormat, Qt::CaseInsensitive) == 0;
+    if (field->barcode && m.capturedStart(3) >= 0) {
+        *error = QStringLiteral("条码“[%1]”不能指定宽度").arg(inside);
+        return false;
+    }
+    if (m.capturedStart(2) >= 0 && !field->barcode) {
         field->format = m.captured(2);
         if (!IsNumberFormat(field->format)) {
             *error = QStringLiteral("数字格式“%1”无效").arg(field->format);
@@ -67,6 +75,8 @@ bool parseField(const QString& inside, ReportSegment* field, QString* error)
 bool parseLine(const QString& line, ReportLine* out, QString* error)
 {
     QString literal;
+    QString barcodeInside; // the first bar code field's text
+    int barcodes = 0;
     auto flush = [&] {
         if (!literal.isEmpty())
             out->append(ReportSegment{false, literal, {}, 0, false});
@@ -89,13 +99,27 @@ bool parseLine(const QString& line, ReportLine* out, QString* error)
             return false;
         }
         ReportSegment field;
-        if (!parseField(line.mid(i + 1, close - i - 1), &field, error))
+        const QString inside = line.mid(i + 1, close - i - 1);
+        if (!parseField(inside, &field, error))
             return false;
+        if (field.barcode && barcodes++ == 0)
+            barcodeInside = inside;
         flush();
         out->append(field);
         i = close;
     }
     flush();
+    // A bar code takes its line alone.
+    if (!barcodeInside.isEmpty()) {
+        const bool alone = std::all_of(out->begin(), out->end(), [](const ReportSegment& s) {
+            return s.barcode || (!s.isField && s.text.trimmed().isEmpty());
+        });
+        if (!alone || barcodes > 1) {
+            *error = QStringLiteral("条码“[%1]”须单独成行").arg(barcodeInside);
+            return false;
+        }
+        out->removeIf([](const ReportSegment& s) { return !s.barcode; });
+    }
     return true;
 }
 

@@ -6,6 +6,8 @@
 // many columns, a Chinese character counting two: "[Name<20]" left-aligned,
 // "[Name:0.00>10]" right-aligned; a longer value is never cut. "[[" writes a
 // "[". Names are letters, digits and "_" and match without regard to case.
+// "[Name:Code128]", alone on its line (blanks around allowed), prints the
+// value as a Code 128 bar code across the roll (rollpaper.h).
 //
 // The lines between a line "[Band]" and a line "[EndBand]" form the band,
 // written once per data row; there its fields name the data columns first
@@ -24,6 +26,7 @@ struct ReportSegment {
     QString format; // number format, empty for none
     int width = 0;  // 0: no padding
     bool leftAligned = false;
+    bool barcode = false; // "[Name:Code128]"
 };
 
 using ReportLine = QList<ReportSegment>;

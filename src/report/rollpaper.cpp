@@ -43,6 +43,20 @@ RollPaper StationRollPaper()
     return paper;
 }
 
+QString RollBarcodeText(const QString& data)
+{
+    return QChar(RollBarcodeMark) + data + QString(RollBarcodeLines, QLatin1Char('\n'));
+}
+
+bool IsRollBarcodeLine(const QString& line, QString* data)
+{
+    if (!line.startsWith(QChar(RollBarcodeMark)))
+        return false;
+    if (data)
+        *data = line.mid(1);
+    return true;
+}
+
 QList<RollCell> RollCells(const QString& line)
 {
     QList<RollCell> cells;
@@ -70,6 +84,10 @@ QStringList RollLines(const QString& text, int columns)
     for (QString line : body.split(QLatin1Char('\n'))) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
+        if (IsRollBarcodeLine(line, nullptr)) {
+            lines.append(line);
+            continue;
+        }
         QString current;
         int start = 0; // column where `current` begins
         for (const RollCell& cell : RollCells(line)) {
@@ -89,7 +107,8 @@ int RollIndent(const QStringList& lines, int columns)
 {
     int widest = 0;
     for (const QString& line : lines)
-        widest = qMax(widest, GbkWidth(line));
+        if (!IsRollBarcodeLine(line, nullptr))
+            widest = qMax(widest, GbkWidth(line));
     return qMax(0, (columns - widest) / 2);
 }
 

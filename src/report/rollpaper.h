@@ -38,6 +38,17 @@ RollPaper RollPaperFromIni(const QString& value, QString* warning);
 // logged as a warning.
 RollPaper StationRollPaper();
 
+// A bar code on the roll: a line of RollBarcodeMark and its data, then the
+// blank lines its bars also take up, RollBarcodeLines in all. PaintRoll
+// draws the Code 128 symbol of the data over them.
+constexpr char16_t RollBarcodeMark = 0xE000; // a private-use character
+constexpr int RollBarcodeLines = 3;
+
+// The bar code lines of `data`, each ending in "\n".
+QString RollBarcodeText(const QString& data);
+// Whether `line` is a bar code line; *data its data.
+bool IsRollBarcodeLine(const QString& line, QString* data);
+
 struct RollCell {
     int column = 0; // from 0
     int width = 1;  // columns: a Chinese character takes two
@@ -48,11 +59,13 @@ struct RollCell {
 QList<RollCell> RollCells(const QString& line);
 
 // The lines of `text` ("\n" or "\r\n" ends a line) as printed on `columns`:
-// blanks at a line's end dropped, a longer line continued on the next.
+// blanks at a line's end dropped, a longer line continued on the next; a
+// bar code line is kept whole.
 QStringList RollLines(const QString& text, int columns);
 
 // Columns left blank before every line so that the widest of `lines` sits
 // in the middle of `columns`: a template narrower than the roll is centred.
+// Bar code lines do not count: the bars are centred on their own.
 int RollIndent(const QStringList& lines, int columns);
 
 // The page that holds `lineCount` lines on `paper`: the roll's width and the

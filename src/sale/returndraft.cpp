@@ -2,6 +2,7 @@
 
 #include "base/linerefund.h"
 #include "base/money.h"
+#include "sale/returnserials.h"
 
 #include <cmath>
 
@@ -49,6 +50,7 @@ Result<ReturnDraft> ReturnDraft::FromOriginal(const contract::LoadReturnOriginal
         l.paidLeft = value("f_Ktje").toDouble();
         l.wholeOnly = value("f_Xskz").toInt() == 1;
         l.quantity = l.returnable;
+        l.unitsOut = ReturnUnitsOfLine(a.serials, l.line);
         if (!std::isfinite(l.returnable) || !std::isfinite(l.paidLeft) || l.returnable <= QuantityEpsilon)
             continue;
         d.lines_.append(l);
@@ -78,9 +80,25 @@ Result<> ReturnDraft::setQuantity(int row, double quantity)
         return Failure{QStringLiteral("退货数量必须大于0，不退的商品请按F4删除")};
     if (quantity > l.returnable + QuantityEpsilon)
         return Failure{QStringLiteral("退货数量不能大于可退数量") + Quantity(l.returnable)};
-    if (l.wholeOnly && std::fabs(quantity - std::round(quantity)) > QuantityEpsilon)
+    if ((l.wholeOnly || ReturnLineTracked(l)) && std::fabs(quantity - std::round(quantity)) > QuantityEpsilon)
         return Failure{QStringLiteral("该商品只能按整数退货")};
+    // Other units taken back are named again.
+    if (std::fabs(quantity - l.quantity) > QuantityEpsilon)
+        l.serials.clear();
     l.quantity = quantity;
+    return {};
+}
+
+Result<> ReturnDraft::setSerials(int row, const QStringList& serials)
+{
+    if (row < 0 || row >= lines_.size())
+        return Failure{QStringLiteral("没有这一行")};
+    ReturnDraftLine& l = lines_[row];
+    l.serials.clear();
+    const Result<QStringList> kept = CheckReturnSerials(l, original_, serials);
+    if (!kept)
+        return Failure{kept.error()};
+    l.serials = kept.value();
     return {};
 }
 

@@ -19,6 +19,9 @@ struct ReturnDraftLine {
     double returnable = 0, paidLeft = 0; // not yet returned
     bool wholeOnly = false;
     double quantity = 0; // taken back now
+    // A serial-tracked line (returnserials.h): its units still with the
+    // customer, and those taken back now, one per unit.
+    QStringList unitsOut, serials;
     double refund() const;
     // The price paid per unit (with its share of a discount on the whole sale).
     double unitPrice() const;
@@ -55,6 +58,9 @@ public:
     // Never above what is returnable nor below what can be taken back; whole
     // numbers where the product sells whole.
     Result<> setQuantity(int row, double quantity);
+    // The units a tracked line takes back (CheckReturnSerials); a refusal
+    // leaves it without.
+    Result<> setSerials(int row, const QStringList& serials);
     void removeLine(int row);
     bool isEmpty() const { return lines_.isEmpty(); }
 

@@ -1,4 +1,5 @@
 #include "base/gbk.h"
+#include "devices/escposbarcode.h"
 #include "devices/escposprinter.h"
 #include "faultyprinter.h"
 #include "loopbackreceiver.h"
@@ -105,6 +106,36 @@ TEST(EscPosPrinter, SendsInitialiseGbkTextFeedsAndCutOverTcp)
 
     EXPECT_EQ(asked, QStringList{"OmronPrinter"});
     EXPECT_EQ(printer.bytes().toHex(' '), (InitGbk + ToGbk(text) + "\n\n\n\n" + FullCut).toHex(' '));
+}
+
+// The bar code goes out in its place among the text, sized for the roll the
+// printer was set up with.
+TEST(EscPosPrinter, PrintsABarCodeAmongTheText)
+{
+    for (const int dots : {EscPosDots80, EscPosDots58}) {
+        SCOPED_TRACE(dots);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("r.prn");
+        EscPosSettings settings;
+        settings.lineDots = dots;
+        EscPosPrinter p(onlyOmron("file:" + path), settings);
+        EXPECT_EQ(p.PrintBarCode(opos::StationReceipt, "12"), opos::EClosed);
+        startUp(p);
+        EXPECT_EQ(p.TransactionPrint(opos::StationReceipt, opos::TransactionBegin), opos::Success);
+        EXPECT_EQ(p.PrintNormal(opos::StationReceipt, "A\n"), opos::Success);
+        EXPECT_EQ(p.PrintBarCode(opos::StationReceipt, "ABCDEFGHI"), opos::Success);
+        EXPECT_EQ(p.PrintBarCode(opos::StationSlip, "12"), opos::EIllegal);
+        EXPECT_EQ(p.PrintBarCode(opos::StationReceipt, QStringLiteral("单号")), opos::EIllegal);
+        EXPECT_EQ(p.CutPaper(opos::FullCut), opos::Success);
+        EXPECT_EQ(p.TransactionPrint(opos::StationReceipt, opos::TransactionEnd), opos::Success);
+        EXPECT_EQ(p.PrintBarCode(opos::StationReceipt, "0000000012"), opos::Success);
+        EXPECT_EQ(p.Close(), opos::Success);
+        const QByteArray expected = InitGbk + "A\n" +
+                                    EscPosBarcodeBytes("ABCDEFGHI", EscPosBarcodeHeight, dots) + FullCut +
+                                    EscPosBarcodeBytes("0000000012", EscPosBarcodeHeight, dots);
+        EXPECT_EQ(readFile(path).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+    }
 }
 
 TEST(EscPosPrinter, InitialisesOnceAfterEachEnablingAndCutsPartially)

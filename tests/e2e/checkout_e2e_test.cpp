@@ -160,11 +160,13 @@ QString Squeezed(QString s)
 }
 
 // The bytes of one printed text receipt: initialisation and Chinese mode,
-// the text with a line feed, four paper feeds, a full cut.
+// the text with a line feed, the document number's bar code, four paper
+// feeds, a full cut.
 struct PrintedReceipt {
     bool framed = false;
     bool drawerPulse = false; // the drawer was opened before the receipt
     QStringList lines;        // GBK-decoded, split at CR LF
+    QByteArray barcode;       // the bar code's bytes (ESC a 1 to ESC a 0)
 };
 
 // ESC p to pin 2 for 100 ms, then 500 ms: the station's default pulse.
@@ -173,14 +175,19 @@ const QByteArray DrawerPulse("\x1b\x70\x00\x32\xfa", 5);
 PrintedReceipt ReadReceipt(const QByteArray& bytes)
 {
     static const QByteArray Start("\x1b\x40\x1c\x26", 4);
-    static const QByteArray End = QByteArray("\r\n") + QByteArray(5, '\n') + QByteArray("\x1d\x56\x00", 3);
+    static const QByteArray TextEnd("\r\n\n", 3);
+    static const QByteArray End = QByteArray(4, '\n') + QByteArray("\x1d\x56\x00", 3);
+    static const QByteArray Centre("\x1b\x61\x01", 3);
     PrintedReceipt r;
-    r.framed = bytes.startsWith(Start) && bytes.endsWith(End);
+    const qsizetype code = bytes.lastIndexOf(Centre);
+    r.framed =
+        bytes.startsWith(Start) && bytes.endsWith(End) && code > 0 && bytes.left(code).endsWith(TextEnd);
     if (!r.framed)
         return r;
+    r.barcode = bytes.mid(code, bytes.size() - End.size() - code);
     r.drawerPulse = bytes.mid(Start.size()).startsWith(DrawerPulse);
     const qsizetype from = Start.size() + (r.drawerPulse ? DrawerPulse.size() : 0);
-    const QByteArray body = bytes.mid(from, bytes.size() - from - End.size());
+    const QByteArray body = bytes.mid(from, code - TextEnd.size() - from);
     r.lines = FromGbk(body).split(QStringLiteral("\r\n"));
     return r;
 }
@@ -398,6 +405,12 @@ TEST(CheckoutEndToEnd, CashSalesAreStoredAndPrintTheTextReceipt)
         const PrintedReceipt receipt = ReadReceipt(printer.bytes());
         ASSERT_TRUE(receipt.framed);
         EXPECT_TRUE(receipt.drawerPulse) << "cash opens the drawer before the receipt";
+        // GS k, Code 128 in code set C: the ten digits as five pairs.
+        QByteArray pairs("{C");
+        for (int k = 0; k + 1 < djh.size(); k += 2)
+            pairs += char(djh.mid(k, 2).toInt());
+        EXPECT_TRUE(receipt.barcode.contains(QByteArray("\x1d\x6b\x49", 3) + char(pairs.size()) + pairs))
+            << receipt.barcode.toHex(' ').toStdString();
         const QStringList& l = receipt.lines;
         ASSERT_EQ(l.size(), 21) << l.join(QLatin1Char('|')).toStdString();
         const QString title = QStringLiteral("电器连锁一号门店销货单");

@@ -39,6 +39,16 @@ QVariant LinesArg()
 {
     return packetToVariant(Lines());
 }
+DataPacket Units()
+{
+    DataPacket p = contract::PacketWithColumns(contract::ReturnSerialColumns);
+    p.appendRow({0, S("GT-0001")});
+    return p;
+}
+QVariant UnitsArg()
+{
+    return packetToVariant(Units());
+}
 
 // Each argument as "type:value", a packet by its columns and rows, so that
 // lists compare and print.
@@ -331,8 +341,9 @@ QList<SentCase> SentCases()
              LoadReturnOriginal::Answer a;
              h.LoadReturnOriginal(S("0000000001"), a);
          },
-         {T("0000000001"), Null, Null, Null, Null, Null},
-         5,
+         // The slot before the refusal takes the units still out.
+         {T("0000000001"), Null, Null, Null, Null, Null, Null},
+         6,
          Reread<LoadReturnOriginal>()},
         {"AllocateReturnNumber",
          dispid::AllocateReturnNumber,
@@ -347,6 +358,20 @@ QList<SentCase> SentCases()
          },
          {T("R1"), T("0001"), T("收银"), T("tag"), T("D1"), LinesArg(), LinesArg(), LinesArg(), Null},
          8,
+         [](const QVariantList& a) {
+             bool ok = false;
+             return SaveReturn::args(SaveReturn::request(a, &ok));
+         }},
+        // A return of units sold by serial: their packet before the refusal.
+        {"SaveReturn with units",
+         dispid::SaveReturn,
+         [](HostService& h) {
+             h.SaveReturn(
+                 {S("R1"), S("0001"), S("收银"), S("tag"), S("D1"), Lines(), Lines(), Lines(), Units()});
+         },
+         {T("R1"), T("0001"), T("收银"), T("tag"), T("D1"), LinesArg(), LinesArg(), LinesArg(), UnitsArg(),
+          Null},
+         9,
          [](const QVariantList& a) {
              bool ok = false;
              return SaveReturn::args(SaveReturn::request(a, &ok));

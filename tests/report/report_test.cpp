@@ -1,5 +1,6 @@
 #include "report/report.h"
 #include "report/reportprinter.h"
+#include "report/rollpaper.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,6 +54,9 @@ TEST(ReportLoad, ReportsTheLineOfTheFirstError)
         {"[Band]\n[Band]\n[EndBand]\n", "报表模板第2行：“[Band]”不能嵌套"},
         {"[Band]\n[EndBand]\n\n[Band]\n[EndBand]\n", "报表模板第4行：只能有一个“[Band]”"},
         {"x [Band]\n[EndBand]\n", "报表模板第1行：“[Band]”须单独成行"},
+        {"x\n单号 [Djh:Code128]\n", "报表模板第2行：条码“[Djh:Code128]”须单独成行"},
+        {"[Djh:Code128][Djh]\n", "报表模板第1行：条码“[Djh:Code128]”须单独成行"},
+        {"[Djh:Code128>20]\n", "报表模板第1行：条码“[Djh:Code128>20]”不能指定宽度"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -61,6 +65,46 @@ TEST(ReportLoad, ReportsTheLineOfTheFirstError)
         EXPECT_FALSE(r.Load(QString::fromUtf8(c.text), &error));
         EXPECT_EQ(error.toStdString(), c.error);
         EXPECT_FALSE(r.IsLoaded());
+    }
+}
+
+// "[Name:Code128]" alone on its line prints the value as a bar code: the
+// roll's bar code line and the blank lines its bars take up. A value no bar
+// code can carry is written as text; an empty one leaves the bar code out.
+TEST(ReportRender, ABarCodeFieldBecomesTheRollsBarCodeLines)
+{
+    const QString bars = RollBarcodeText(QStringLiteral("0000000012"));
+    ASSERT_EQ(bars.count(QLatin1Char('\n')), RollBarcodeLines);
+    QString data;
+    ASSERT_TRUE(IsRollBarcodeLine(bars.section(QLatin1Char('\n'), 0, 0), &data));
+    EXPECT_EQ(data, QStringLiteral("0000000012"));
+    EXPECT_FALSE(IsRollBarcodeLine(QStringLiteral("0000000012"), &data));
+
+    const struct {
+        const char* name;
+        QVariant value;
+        QString text;
+    } cases[] = {
+        {"document number", "0000000012", "A\n" + bars + "B\n"},
+        {"band rows' column first", QVariant(), "A\n" + RollBarcodeText(QStringLiteral("0100001")) + "B\n"},
+        {"not for a bar code", QStringLiteral("单号12"), QStringLiteral("A\n单号12\nB\n")},
+        {"empty", "", "A\nB\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report r;
+        ASSERT_TRUE(r.Load(c.value.isNull() ? "A\n[Band]\n[f_Spbm:code128]\n[EndBand]\nB\n"
+                                            : "A\n  [Djh:Code128]  \nB\n"));
+        if (c.value.isNull()) {
+            DataPacket one = twoLines();
+            const QVariantList first = one.row(0);
+            one.clearRows();
+            one.appendRow(first);
+            r.SetDataSource(one);
+        } else {
+            r.SetVariable("Djh", c.value);
+        }
+        EXPECT_EQ(r.RenderText().toStdString(), c.text.toStdString());
     }
 }
 

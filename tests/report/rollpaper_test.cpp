@@ -1,3 +1,4 @@
+#include "base/code128.h"
 #include "base/gbk.h"
 #include "report/report.h"
 #include "report/reportprinter.h"
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,73 @@ TEST(RollPaper, PaintsTheLinesAndNothingBelowThem)
     EXPECT_FALSE(inked(RollEndMarginMm + pitch, RollEndMarginMm + 2 * pitch));
     EXPECT_TRUE(inked(RollEndMarginMm + 2 * pitch, RollEndMarginMm + 3 * pitch));
     EXPECT_FALSE(inked(RollEndMarginMm + 3 * pitch, mm.height())); // no page number
+}
+
+// The bar code line is drawn as the Code 128 symbol of its data, centred on
+// the roll, over its lines: a row of pixels through it reads back the
+// module widths; the text line under it is not covered.
+TEST(RollPaper, PaintsTheBarCodeItsModulesWideAndCentred)
+{
+    const QString number = QStringLiteral("0000000012");
+    const QList<int> modules = code128::Modules(code128::Symbols(number.toLatin1()));
+    for (const int width : {80, 58}) {
+        SCOPED_TRACE(width);
+        const RollPaper paper = paperOf(width);
+        QStringList lines = RollLines(RollBarcodeText(number) + number + QLatin1Char('\n'), paper.columns);
+        ASSERT_EQ(lines.size(), RollBarcodeLines + 1);
+        const QSizeF mm = RollPageSize(paper, int(lines.size())).size(QPageSize::Millimeter);
+        constexpr double PixelsPerMm = 8; // a 203 dpi printer
+        QImage page(qRound(mm.width() * PixelsPerMm), qRound(mm.height() * PixelsPerMm),
+                    QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        PaintRoll(painter, paper, lines);
+        painter.end();
+
+        // Dark and light runs across the middle of the bars.
+        const int y = qRound((RollEndMarginMm + RollBarcodeLines * paper.linePitchMm() / 2) * PixelsPerMm);
+        QList<int> runs;
+        int first = -1, last = -1;
+        bool dark = false;
+        for (int x = 0; x < page.width(); ++x) {
+            const bool d = qGray(page.pixel(x, y)) < 128;
+            if (d && first < 0)
+                first = x;
+            if (d)
+                last = x;
+            if (first < 0)
+                continue;
+            if (runs.isEmpty() || d != dark)
+                runs.append(0);
+            dark = d;
+            ++runs.back();
+        }
+        while (!runs.isEmpty() && runs.size() > modules.size())
+            runs.removeLast(); // the light after the last bar
+        ASSERT_EQ(runs.size(), modules.size());
+        const double module = double(last - first + 1) / std::accumulate(modules.begin(), modules.end(), 0);
+        QList<int> read;
+        for (const int run : runs)
+            read.append(qRound(run / module));
+        EXPECT_EQ(read, modules);
+        // Centred: as much paper left of the bars as right of them.
+        EXPECT_NEAR(first, page.width() - 1 - last, 2);
+        // The number's text line under the bars is drawn.
+        const int textTop = qRound((RollEndMarginMm + RollBarcodeLines * paper.linePitchMm()) * PixelsPerMm);
+        bool textInked = false;
+        for (int ty = textTop; ty < textTop + paper.linePitchMm() * PixelsPerMm && !textInked; ++ty)
+            for (int x = 0; x < page.width() && !textInked; ++x)
+                textInked = qGray(page.pixel(x, ty)) < 128;
+        EXPECT_TRUE(textInked);
+    }
+    // A bar code line is never continued, and does not widen the indent.
+    const QString longData(60, QLatin1Char('A'));
+    const QStringList lines = RollLines(RollBarcodeText(longData), 48);
+    ASSERT_EQ(lines.size(), RollBarcodeLines);
+    QString data;
+    EXPECT_TRUE(IsRollBarcodeLine(lines[0], &data));
+    EXPECT_EQ(data, longData);
+    EXPECT_EQ(RollIndent({lines[0], QString(40, QLatin1Char('='))}, 48), 4);
 }
 
 TEST(RollPaper, PdfPageIsEightyMillimetresWideAndAsLongAsTheReceipt)

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "docnumbers.h"
 #include "recording.h"
+#include "serials.h"
 
 #include "base/linerefund.h"
 #include "base/logcategories.h"
@@ -402,6 +403,9 @@ QString ReturnDigest(const ReturnDocument& doc)
     AddPacketToDigest(h, doc.lines);
     AddPacketToDigest(h, doc.payments);
     AddPacketToDigest(h, doc.cards);
+    // A return of untracked lines keeps the digest it always had.
+    if (doc.serials.rowCount() > 0)
+        AddPacketToDigest(h, doc.serials);
     return QString::fromLatin1(h.result().toHex());
 }
 
@@ -573,6 +577,31 @@ bool StoreReturn(HostContext& ctx, const ReturnDocument& doc, const Original& o,
                   {doc.number, p.month, o.number, o.month}, message);
 }
 
+// The units the return names fit its lines; they are marked returned, each
+// only while the customer has it, so two returns cannot take one unit.
+bool TakeBackUnits(HostContext& ctx, const ReturnDocument& doc, const Original& o, const PreparedReturn& p,
+                   QString* message)
+{
+    QList<DocumentUnit> sold;
+    QList<ReturnedUnit> given;
+    if (!ReadDocumentUnits(*ctx.store, o.number, &sold, message) ||
+        !ReadReturnedUnits(doc.serials, &given, message))
+        return false;
+    QList<QPair<int, double>> taken;
+    for (const ReturnLine& l : p.lines)
+        taken.append({l.original->line, l.quantity});
+    if (!CheckReturnedUnits(o.number, taken, sold, given, message))
+        return false;
+    if (given.isEmpty())
+        return true;
+    QStringList serials;
+    for (const ReturnedUnit& u : given)
+        serials.append(u.serial);
+    const QDateTime now = ctx.now();
+    return MarkSerialsReturned(*ctx.store, o.number, doc.number, serials,
+                               now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), message);
+}
+
 // Customers' accounts get the refund back: in the return's month, and in
 // the opening balance of each later month already opened.
 bool CreditCustomerAccounts(HostContext& ctx, const PreparedReturn& p, QString* message)
@@ -625,8 +654,9 @@ bool RecordOnce(HostContext& ctx, const ReturnDocument& doc, QString* message)
     Original o;
     if (!ReadOriginal(ctx, doc.original, &o, message) || !PrepareLines(doc, o, &p, message) ||
         !PrepareRefunds(doc, o, &p, message) || !BookReturnedLines(ctx, o, p, message) ||
-        !BookRefunds(ctx, o, p, message) || !StoreReturn(ctx, doc, o, p, message) ||
-        !CreditCustomerAccounts(ctx, p, message) || !guard.commit(message))
+        !TakeBackUnits(ctx, doc, o, p, message) || !BookRefunds(ctx, o, p, message) ||
+        !StoreReturn(ctx, doc, o, p, message) || !CreditCustomerAccounts(ctx, p, message) ||
+        !guard.commit(message))
         return false;
     qCInfo(lcHostStore).noquote() << "return" << doc.number << "of" << o.number << "refund" << Money(p.total);
     return true;
@@ -645,9 +675,14 @@ bool LoadReturnOriginal(HostContext& ctx, const QString& number, ReturnOriginal*
     if (n.isEmpty())
         return Refuse(message, QStringLiteral("请输入原销售单号"));
     Original o;
-    if (!ReadOriginal(ctx, n, &o, message))
+    QList<DocumentUnit> units;
+    if (!ReadOriginal(ctx, n, &o, message) || !ReadDocumentUnits(*ctx.store, n, &units, message))
         return false;
     ToPackets(o, out);
+    out->serials = op::PacketWithColumns(op::ReturnSerialColumns);
+    for (const DocumentUnit& u : units)
+        if (u.returnedBy.isEmpty())
+            out->serials.appendRow({u.line, u.serial});
     return true;
 }
 

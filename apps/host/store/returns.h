@@ -18,6 +18,7 @@ namespace qiantai::host {
 struct ReturnOriginal {
     QString number, month; // the sale and the month of its tables
     DataPacket header, lines, payments, cards;
+    DataPacket serials; // units of tracked lines still with the customer (ReturnSerialColumns)
 };
 
 // Refuses a number that is not a recorded sale of this store, a return, a
@@ -35,6 +36,7 @@ struct ReturnDocument {
     DataPacket lines;    // f_Dnxh of the original's line, f_Thsl the quantity taken back
     DataPacket payments; // refunds: f_Zffs, f_Zfje (positive), f_Hykh, f_Hyzh, f_Hyklx
     DataPacket cards;    // the card terminal's refunds, f_YposLsh the original's serial
+    DataPacket serials;  // the units taken back of tracked lines (ReturnSerialColumns), or none
 };
 
 // Stores the return: stock back to the original's counter group, customer

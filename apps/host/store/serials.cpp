@@ -3,7 +3,10 @@
 #include "base/serialnumber.h"
 #include "qiantai/hostcontract.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -161,6 +164,83 @@ bool MarkSerialsReturned(Database& store, const QString& saleNumber, const QStri
         if (n != 1)
             return Refuse(message, QStringLiteral("序列号") + s + QStringLiteral("不是单据") +
                                        saleNumber.trimmed() + QStringLiteral("售出且未退货的商品"));
+    }
+    return true;
+}
+
+bool ReadDocumentUnits(Database& store, const QString& saleNumber, QList<DocumentUnit>* out, QString* message)
+{
+    out->clear();
+    DataPacket units;
+    if (!store.query(
+            QStringLiteral("SELECT f_Dnxh, f_Xlh, COALESCE(f_Thdjh, '') FROM tbXlhjl WHERE f_Djh = ? "
+                           "ORDER BY f_Dnxh, f_Xlh"),
+            {saleNumber}, &units, message))
+        return false;
+    for (int r = 0; r < units.rowCount(); ++r)
+        out->append({units.value(r, 0).toInt(), units.value(r, 1).toString(), units.value(r, 2).toString()});
+    return true;
+}
+
+bool ReadReturnedUnits(const DataPacket& packet, QList<ReturnedUnit>* out, QString* message)
+{
+    out->clear();
+    if (packet.rowCount() == 0)
+        return true;
+    for (const char* c : {"f_Dnxh", "f_Xlh"})
+        if (!packet.hasColumn(QString::fromLatin1(c)))
+            return Refuse(message, QStringLiteral("序列号明细缺少列：") + QString::fromLatin1(c));
+    for (int r = 0; r < packet.rowCount(); ++r) {
+        const QString row = QStringLiteral("序列号明细第%1行").arg(r + 1);
+        bool isNumber = false;
+        const double line = packet.value(r, QStringLiteral("f_Dnxh")).toDouble(&isNumber);
+        if (!isNumber || !std::isfinite(line) || line != std::trunc(line) || line < 0 || line > 1e6)
+            return Refuse(message, row + QStringLiteral("的原单行号不正确"));
+        ReturnedUnit u{int(line), NormalisedSerial(packet.value(r, QStringLiteral("f_Xlh")).toString())};
+        const SerialTextFault fault = CheckSerialText(u.serial);
+        if (fault != SerialTextFault::None)
+            return Refuse(message, row + QStringLiteral("：") + SerialTextFaultMessage(fault));
+        out->append(u);
+    }
+    return true;
+}
+
+bool CheckReturnedUnits(const QString& original, const QList<QPair<int, double>>& taken,
+                        const QList<DocumentUnit>& sold, const QList<ReturnedUnit>& given, QString* message)
+{
+    QHash<int, double> quantity;
+    for (const auto& [line, q] : taken)
+        quantity.insert(line, q);
+    QSet<int> tracked;
+    for (const DocumentUnit& u : sold)
+        tracked.insert(u.line);
+    QSet<QString> seen;
+    QHash<int, int> count;
+    for (const ReturnedUnit& g : given) {
+        const QString line = QStringLiteral("原单第%1行").arg(g.line + 1);
+        if (!quantity.contains(g.line))
+            return Refuse(message, QStringLiteral("序列号") + g.serial + QStringLiteral("的") + line +
+                                       QStringLiteral("不在本次退货中"));
+        if (!tracked.contains(g.line))
+            return Refuse(message, line + QStringLiteral("的商品不按序列号管理，不能带序列号"));
+        if (seen.contains(g.serial))
+            return Refuse(message, QStringLiteral("序列号") + g.serial + QStringLiteral("在本次退货中重复"));
+        seen.insert(g.serial);
+        const bool out = std::any_of(sold.begin(), sold.end(), [&](const DocumentUnit& u) {
+            return u.line == g.line && u.serial == g.serial && u.returnedBy.isEmpty();
+        });
+        if (!out)
+            return Refuse(message, QStringLiteral("序列号") + g.serial + QStringLiteral("不是原单") +
+                                       original + line + QStringLiteral("售出且未退货的商品"));
+        ++count[g.line];
+    }
+    for (const auto& [line, q] : taken) {
+        if (!tracked.contains(line) || std::fabs(q - count.value(line)) < 1e-6)
+            continue;
+        return Refuse(message, QStringLiteral("原单第%1行的商品按序列号管理：退货数量%2，序列号%3个")
+                                   .arg(line + 1)
+                                   .arg(QString::number(q, 'g', 12))
+                                   .arg(count.value(line)));
     }
     return true;
 }

@@ -50,6 +50,33 @@ bool CheckSerialSellable(Database& store, const QString& product, const QString&
 bool MarkSerialsReturned(Database& store, const QString& saleNumber, const QString& returnNumber,
                          const QStringList& serials, const QString& when, QString* message);
 
+// A unit of a document's tracked line and the return that took it back,
+// empty while the customer has it.
+struct DocumentUnit {
+    int line = 0; // the document's f_Dnxh
+    QString serial, returnedBy;
+};
+
+// The units document `saleNumber` sold by serial, in line and serial order.
+bool ReadDocumentUnits(Database& store, const QString& saleNumber, QList<DocumentUnit>* out,
+                       QString* message);
+
+// A unit a return names: the original's line and the serial (normalised).
+struct ReturnedUnit {
+    int line = 0;
+    QString serial;
+};
+
+// Reads a return's units packet (f_Dnxh, f_Xlh); an empty packet names none.
+bool ReadReturnedUnits(const DataPacket& packet, QList<ReturnedUnit>* out, QString* message);
+
+// The units fit the lines taken back (`taken`: the original's line and its
+// quantity): a line of `sold` units takes back one serial per unit, each a
+// unit of that line still with the customer and named once; other lines
+// take none. Each refusal has its own text.
+bool CheckReturnedUnits(const QString& original, const QList<QPair<int, double>>& taken,
+                        const QList<DocumentUnit>& sold, const QList<ReturnedUnit>& given, QString* message);
+
 // Where a unit went: one record per sale of that serial, newest first.
 struct SerialRecord {
     QString serial, product, productName;

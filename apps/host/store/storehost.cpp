@@ -307,7 +307,7 @@ struct StoreHostOperations {
         QString msg;
         if (!LoadReturnOriginal(h.ctx_, StoredCode(op::LoadReturnOriginal::request(args).original), &o, &msg))
             return Refuse(args, msg);
-        op::LoadReturnOriginal::write(args, {o.header, o.lines, o.payments, o.cards});
+        op::LoadReturnOriginal::write(args, {o.header, o.lines, o.payments, o.cards, o.serials});
         return true;
     }
 
@@ -329,7 +329,8 @@ struct StoreHostOperations {
         bool ok = false;
         const auto r = op::SaveReturn::request(args, &ok);
         if (!ok)
-            return Refuse(args, QStringLiteral("保存退货单：退货明细、退款明细或银行卡明细不是数据包"));
+            return Refuse(args,
+                          QStringLiteral("保存退货单：退货明细、退款明细、银行卡明细或序列号明细不是数据包"));
         ReturnDocument d;
         d.number = StoredCode(r.number);
         d.cashier = StoredCode(r.cashier);
@@ -339,6 +340,7 @@ struct StoreHostOperations {
         d.lines = r.lines;
         d.payments = r.payments;
         d.cards = r.cards;
+        d.serials = r.serials;
         QString msg;
         return Answer(RecordReturnDocument(h.ctx_, d, &msg), args, msg);
     }

@@ -1,5 +1,6 @@
 #include "screens/checkout/receipt.h"
 
+#include "base/code128.h"
 #include "base/logcategories.h"
 #include "devices/posprinter.h"
 #include "devices/printerstatus.h"
@@ -70,10 +71,10 @@ QString printerStateText(long code, long extended)
 }
 
 // Sends a text receipt as one print transaction: the text and a line feed,
-// the closing feeds, a cut. It counts as printed only when the printer took
-// all of it (and, when it answers status, is ready after the cut); a print
-// again sends it whole from its first byte.
-bool printText(SaleSession& s, const QString& text, QString* error)
+// `barcode` as a bar code when it can be one, the closing feeds, a cut. It counts as printed only when the
+// printer took all of it (and, when it answers status, is ready after the cut); a print again sends it whole
+// from its first byte.
+bool printText(SaleSession& s, const QString& text, const QString& barcode, QString* error)
 {
     PosPrinter* printer = s.PosPrinter.get();
     if (!printer)
@@ -87,6 +88,9 @@ bool printText(SaleSession& s, const QString& text, QString* error)
         return failed(code);
     if (const long code = printer->PrintNormal(opos::StationReceipt, text + QLatin1Char('\n')))
         return failed(code);
+    if (code128::Encodable(barcode.toUtf8()))
+        if (const long code = printer->PrintBarCode(opos::StationReceipt, barcode))
+            return failed(code);
     for (int i = 0; i < ReceiptClosingFeeds; ++i)
         if (const long code = printer->PrintNormal(opos::StationReceipt, QStringLiteral("\n")))
             return failed(code);
@@ -109,11 +113,11 @@ bool printTemplate(const QString& text, const QString& reportOutput, QString* er
     return true;
 }
 
-bool printCopy(SaleSession& s, const ReceiptCopy::Kind kind, const QString& text, const QString& reportOutput,
+bool printCopy(SaleSession& s, const ReceiptCopy& copy, const QString& text, const QString& reportOutput,
                QString* error)
 {
-    return kind == ReceiptCopy::Kind::Text ? printText(s, text, error)
-                                           : printTemplate(text, reportOutput, error);
+    return copy.kind == ReceiptCopy::Kind::Text ? printText(s, text, copy.documentNo, error)
+                                                : printTemplate(text, reportOutput, error);
 }
 
 } // namespace
@@ -121,7 +125,7 @@ bool printCopy(SaleSession& s, const ReceiptCopy::Kind kind, const QString& text
 bool PrintStationText(SaleSession& s, const QString& text, const QString& title, QString* error)
 {
     if (s.Xsxpdyfs == TextReceiptMode)
-        return printText(s, text, error);
+        return printText(s, text, QString(), error);
     QString printError;
     if (!PrintRollText(text, StationRollPaper(), StationReportOutput(), title, &printError))
         return fail(error, title + QStringLiteral("打印失败：") + printError);
@@ -167,7 +171,7 @@ bool PrintReceipt(SaleSession& s, const DataPacket& saleLines, const QString& re
     if (s.Offline.documentOffline)
         copy.body = OfflineMarked(copy.body);
     s.LastReceipt = copy;
-    return printCopy(s, copy.kind, copy.body, reportOutput, error);
+    return printCopy(s, copy, copy.body, reportOutput, error);
 }
 
 bool PrintReceipt(SaleSession& s, const DataPacket& saleLines, QString* error)
@@ -178,7 +182,7 @@ bool PrintReceipt(SaleSession& s, const DataPacket& saleLines, QString* error)
 bool PrintReceiptCopy(SaleSession& s, const ReceiptCopy& copy, const QString& reportOutput, QString* error)
 {
     s.LastReceipt = copy;
-    return printCopy(s, copy.kind, copy.body, reportOutput, error);
+    return printCopy(s, copy, copy.body, reportOutput, error);
 }
 
 bool ReprintLastReceipt(SaleSession& s, const QString& reportOutput, QString* error)
@@ -186,7 +190,7 @@ bool ReprintLastReceipt(SaleSession& s, const QString& reportOutput, QString* er
     const ReceiptCopy& copy = s.LastReceipt;
     if (copy.kind == ReceiptCopy::Kind::None)
         return fail(error, QStringLiteral("本次登录还没有打印过小票，没有可重印的小票！"));
-    if (!printCopy(s, copy.kind, ReprintMarked(copy.body), reportOutput, error))
+    if (!printCopy(s, copy, ReprintMarked(copy.body), reportOutput, error))
         return false;
     qCInfo(lcPrinting).noquote() << "receipt of sale" << copy.documentNo << "reprinted";
     return true;

@@ -5,10 +5,12 @@
 #include "hostcalls/hostservice.h"
 #include "report/report.h"
 #include "report/reportprinter.h"
+#include "sale/returnserials.h"
 #include "sale/salesession.h"
 #include "sale/tilldrawer.h"
 #include "screens/checkout/draweropening.h"
 #include "screens/checkout/receipt.h"
+#include "screens/lookups/frminputxlh.h"
 #include "screens/lookups/inputquery.h"
 #include "screens/lookups/showhostmessage.h"
 #include "screens/returns/returnslip.h"
@@ -146,6 +148,24 @@ void TfrmReturn::changeQuantity()
     if (!r)
         message(r.error(), int(InfoKind::Statement));
     refresh();
+    if (r && FirstReturnLineMissingSerials({draft_.lines()[row]}) == 0)
+        takeSerials(row);
+}
+
+void TfrmReturn::takeSerials(int row)
+{
+    TSaleRecords shown;
+    shown.Add() = ReturnSerialRecord(draft_.lines()[row]);
+    TfrmInputXlh dialog(this, shown, 0, [this, row](const QString&, const QString& serial) -> Result<> {
+        const Result<QString> r = CheckReturnSerial(draft_, row, serial);
+        return r ? Result<>() : Result<>(Failure{r.error()});
+    });
+    dialog.centreOnScreen();
+    if (dialog.exec() != TfrmInputXlh::Confirmed)
+        return;
+    if (const Result<> r = draft_.setSerials(row, dialog.serials()); !r)
+        message(r.error(), int(InfoKind::Statement));
+    refresh();
 }
 
 void TfrmReturn::deleteLine()
@@ -163,6 +183,11 @@ void TfrmReturn::showRefunds()
 {
     if (draft_.isEmpty()) {
         message(QStringLiteral("没有退货的商品"), int(InfoKind::Statement));
+        return;
+    }
+    if (const int row = FirstReturnLineMissingSerials(draft_.lines()); row >= 0) {
+        grid_->selectRow(row);
+        message(ReturnSerialsMissingMessage(draft_.lines(), row), int(InfoKind::Statement));
         return;
     }
     refunds_ = draft_.refunds(couponsAsCash_);
@@ -194,7 +219,8 @@ void TfrmReturn::record()
                                           draft_.original(),
                                           draft_.linesPacket(),
                                           ReturnDraft::RefundPacket(refunds_),
-                                          contract::PacketWithColumns(contract::CardColumns)};
+                                          contract::PacketWithColumns(contract::CardColumns),
+                                          ReturnSerialsPacket(draft_.lines())};
     if (!host.SaveReturn(request)) {
         ShowHostMessage(host.lastError(), QStringLiteral("退货时出错"), QString(), InfoKind::Statement, this);
         return;

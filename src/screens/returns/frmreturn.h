@@ -29,6 +29,8 @@ protected:
 private:
     void refresh();
     void changeQuantity();
+    // The serials of a tracked row's units taken back (returnserials.h).
+    void takeSerials(int row);
     void deleteLine();
     void showRefunds();
     void record();

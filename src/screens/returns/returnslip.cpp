@@ -3,6 +3,7 @@
 #include "base/gbk.h"
 #include "base/numbers.h"
 #include "base/numbertext.h"
+#include "sale/serialrules.h"
 #include "screens/checkout/receipttext.h"
 
 namespace qiantai {
@@ -54,6 +55,8 @@ QString BuildReturnSlipText(const ReturnSlip& slip, const QDateTime& now)
         line(QStringLiteral("商品名称：") + l.name);
         line(QStringLiteral("退货数量：") + MoneyText(l.quantity));
         line(QStringLiteral("退款金额：") + MoneyText(l.refund()));
+        for (const QString& serials : SerialReceiptLines(l.serials, ReceiptWidth))
+            line(serials);
     }
     line(QString());
     amount(QStringLiteral("退款合计:"), slip.total);
@@ -97,9 +100,11 @@ DataPacket ReturnSlipLines(const ReturnSlip& slip)
     DataPacket p({{QStringLiteral("f_Spbm"), FieldType::Text, 15},
                   {QStringLiteral("f_Spmc"), FieldType::Text, 60},
                   {QStringLiteral("f_Xssl"), FieldType::Float},
-                  {QStringLiteral("f_Ssje"), FieldType::Float}});
+                  {QStringLiteral("f_Ssje"), FieldType::Float},
+                  {QStringLiteral("f_Xlh"), FieldType::Text, 255}});
     for (const ReturnDraftLine& l : slip.lines)
-        p.appendRow({l.product, l.name, l.quantity, l.refund()});
+        p.appendRow({l.product, l.name, l.quantity, l.refund(),
+                     SerialReceiptLines(l.serials, ReceiptWidth).join(QLatin1Char('\n'))});
     return p;
 }
 

@@ -62,7 +62,7 @@ protected:
         QVariantList args = contract::LoadReturnOriginal::args({original});
         const bool ok = call(dispid::LoadReturnOriginal, args).toBool();
         if (refusal)
-            *refusal = args[contract::LoadReturnOriginal::Message].toString();
+            *refusal = args[contract::LoadReturnOriginal::RefusalOf(args)].toString();
         if (ok && answer)
             *answer = contract::LoadReturnOriginal::answer(args);
         return ok;
@@ -80,7 +80,7 @@ protected:
     {
         const bool ok = call(dispid::SaveReturn, args).toBool();
         if (refusal)
-            *refusal = args[contract::SaveReturn::Message].toString();
+            *refusal = args[contract::SaveReturn::RefusalOf(args)].toString();
         return ok;
     }
     // What a line of the original can still give back: quantity and amount.

@@ -1,4 +1,5 @@
 #include "base/gbk.h"
+#include "devices/escposbarcode.h"
 #include "devices/escposprinter.h"
 #include "devices/systemclock.h"
 #include "fakehost.h"
@@ -6,6 +7,7 @@
 #include "loopbackreceiver.h"
 #include "qiantai/dispids.h"
 #include "report/report.h"
+#include "report/rollpaper.h"
 #include "sale/packets.h"
 #include "sale/payments.h"
 #include "sale/paymenttable.h"
@@ -46,6 +48,11 @@ public:
     long PrintNormal(int station, const QString& text) override
     {
         calls << QStringLiteral("PrintNormal(%1,%2)").arg(station).arg(text);
+        return answer();
+    }
+    long PrintBarCode(int station, const QString& data) override
+    {
+        calls << QStringLiteral("PrintBarCode(%1,%2)").arg(station).arg(data);
         return answer();
     }
     long CutPaper(int percentage) override
@@ -120,6 +127,11 @@ struct ReceiptTest : ::testing::Test {
     void TearDown() override { SetModuleClock(nullptr); }
 
     QString pdf() const { return dir.filePath("receipt.pdf"); }
+    // The document number's bar code as an 80 mm printer gets it.
+    QByteArray barcode() const
+    {
+        return EscPosBarcodeBytes(s.Djh.toLatin1(), EscPosBarcodeHeight, EscPosDots80);
+    }
 };
 
 } // namespace
@@ -142,7 +154,9 @@ FakeHost* attachHost(SaleSession& s)
 
 } // namespace
 
-TEST_F(ReceiptTest, TextModeSendsTheReceiptFourFeedsAndACut)
+// The document number closes the receipt as a bar code, which the return's
+// number box takes from a scanner.
+TEST_F(ReceiptTest, TextModeSendsTheReceiptItsBarCodeFourFeedsAndACut)
 {
     s.Xsxpdyfs = "1";
     auto printer = std::make_shared<RecordingPrinter>();
@@ -151,15 +165,30 @@ TEST_F(ReceiptTest, TextModeSendsTheReceiptFourFeedsAndACut)
     QString error;
     ASSERT_TRUE(PrintReceipt(s, lines, "", &error)) << error.toStdString();
     const QString feed = "PrintNormal(2,\n)";
-    EXPECT_EQ(printer->calls,
-              QStringList({"CheckStatus", "PrintNormal(2," + BuildTextReceipt(s, lines, Now) + "\n)", feed,
-                           feed, feed, feed, "CutPaper(100)", "CheckStatus"}));
+    EXPECT_EQ(
+        printer->calls,
+        QStringList({"CheckStatus", "PrintNormal(2," + BuildTextReceipt(s, lines, Now) + "\n)",
+                     "PrintBarCode(2,0000000012)", feed, feed, feed, feed, "CutPaper(100)", "CheckStatus"}));
+    // A copy, such as a return slip, carries its own number.
+    printer->calls.clear();
+    ReceiptCopy slip;
+    slip.kind = ReceiptCopy::Kind::Text;
+    slip.documentNo = "0000000013";
+    slip.body = QStringLiteral("退货单\r\n");
+    ASSERT_TRUE(PrintReceiptCopy(s, slip, "", &error)) << error.toStdString();
+    ASSERT_GE(printer->calls.size(), 3);
+    EXPECT_EQ(printer->calls[2], "PrintBarCode(2,0000000013)");
+    // A number no bar code can carry prints the receipt without one.
+    printer->calls.clear();
+    slip.documentNo = QStringLiteral("退0013");
+    ASSERT_TRUE(PrintReceiptCopy(s, slip, "", &error)) << error.toStdString();
+    EXPECT_FALSE(printer->calls.join(' ').contains("PrintBarCode"));
 }
 
 TEST_F(ReceiptTest, TextModeReportsAPrinterRefusalAndStops)
 {
     s.Xsxpdyfs = "1";
-    for (int failAt : {0, 3, 5}) {
+    for (int failAt : {0, 1, 3, 6}) {
         SCOPED_TRACE(failAt);
         auto printer = std::make_shared<RecordingPrinter>();
         printer->failAt = failAt + 1;
@@ -198,7 +227,7 @@ TEST_F(ReceiptTest, TextModeTellsWhatThePrinterReports)
         {"off line before", {{opos::EOffline, 0}}, 1, "打印机脱机，请检查打印机电源和连线后重新打印！"},
         {"paper out after",
          {{opos::Success, 0}, {opos::EExtended, opos::EptrRecEmpty}},
-         8,
+         9,
          "打印机缺纸，请装好小票纸后重新打印！"},
         {"other extended code",
          {{opos::EExtended, 299}},
@@ -206,7 +235,7 @@ TEST_F(ReceiptTest, TextModeTellsWhatThePrinterReports)
          "小票打印失败（打印机报告故障），请检查打印机！"},
         {"connection lost after",
          {{opos::Success, 0}, {opos::EFailure, 0}},
-         8,
+         9,
          "小票打印失败（与打印机的连接中断），请检查打印机和连线后重新打印！"},
     };
     for (const auto& c : cases) {
@@ -243,8 +272,8 @@ TEST_F(ReceiptTest, TextModeAsksTheNetworkPrinterItsState)
         printer->Close();
         s.PosPrinter.reset();
         const QByteArray init("\x1b\x40\x1c\x26", 4);
-        const QByteArray receipt =
-            init + ToGbk(BuildTextReceipt(s, lines, Now)) + "\n" + "\n\n\n\n" + QByteArray("\x1d\x56\x00", 3);
+        const QByteArray receipt = init + ToGbk(BuildTextReceipt(s, lines, Now)) + "\n" + barcode() +
+                                   "\n\n\n\n" + QByteArray("\x1d\x56\x00", 3);
         EXPECT_EQ(receiver.bytes().toHex(' '), (paper ? receipt : init).toHex(' '));
         // Before, after the cut on the receipt's connection, and after it.
         EXPECT_EQ(receiver.statusRequests(), paper ? 9 : 3);
@@ -260,7 +289,7 @@ TEST_F(ReceiptTest, TextModeReceiptCutShortIsAFailureWithItsCause)
     s.Xsxpdyfs = "1";
     const DataPacket lines = SaleLinesPacket(s.SaleLines());
     const QByteArray receipt = QByteArray("\x1b\x40\x1c\x26", 4) + ToGbk(BuildTextReceipt(s, lines, Now)) +
-                               "\n" + "\n\n\n\n" + QByteArray("\x1d\x56\x00", 3);
+                               "\n" + barcode() + "\n\n\n\n" + QByteArray("\x1d\x56\x00", 3);
     const struct {
         const char* name;
         FaultyPrinter::Fault fault;
@@ -314,7 +343,7 @@ TEST_F(ReceiptTest, TextModeWritesEscPosBytesThroughThePrinterAdapter)
     QFile f(prn);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray expected = QByteArray("\x1b\x40\x1c\x26") + ToGbk(BuildTextReceipt(s, lines, Now)) +
-                                "\n" + "\n\n\n\n" + QByteArray("\x1d\x56\x00", 3);
+                                "\n" + barcode() + "\n\n\n\n" + QByteArray("\x1d\x56\x00", 3);
     EXPECT_EQ(f.readAll().toHex(' '), expected.toHex(' '));
 }
 
@@ -364,6 +393,11 @@ TEST_F(ReceiptTest, DemoTemplatesLoadAndTheSaleReceiptLaysOut)
         "客户信息:",
         dash,
         sp(6) + "多谢惠顾！欢迎再次光临！",
+        // The document number as a bar code, its lines, and as text.
+        QChar(RollBarcodeMark) + s.Djh,
+        "",
+        "",
+        sp(15) + s.Djh,
         "",
     };
     const QStringList rendered = report.RenderText().split('\n');

@@ -8,6 +8,7 @@
 #include "typedsale.h"
 
 #include "base/gbk.h"
+#include "devices/escposbarcode.h"
 #include "devices/escposprinter.h"
 #include "qiantai/dispids.h"
 #include "screens/cards/systools.h"
@@ -22,7 +23,7 @@ namespace qiantai {
 namespace {
 
 const QByteArray Init("\x1b\x40\x1c\x26", 4);
-const QByteArray Closing = QByteArray("\n\n\n\n\n") + QByteArray("\x1d\x56\x00", 3);
+const QByteArray Closing = QByteArray("\n\n\n\n") + QByteArray("\x1d\x56\x00", 3);
 
 class ReceiptReprintTest : public ::testing::Test {
 protected:
@@ -88,6 +89,9 @@ TEST_F(ReceiptReprintTest, AfterASaleTheReceiptPrintsAgainUnderTheMarkAndNothing
     ASSERT_GT(firstEnd, 0);
     const QByteArray receipt = bytes.mid(Init.size(), firstEnd - Init.size());
     EXPECT_TRUE(receipt.contains(ToGbk(QStringLiteral("销售单号：0000000042\r\n"))));
+    // The reprint carries the same bar code.
+    EXPECT_TRUE(
+        receipt.endsWith("\r\n\n" + EscPosBarcodeBytes("0000000042", EscPosBarcodeHeight, EscPosDots80)));
     const QByteArray mark = ToGbk(QString(14, QLatin1Char(' ')) + QStringLiteral("*** 重印 ***\r\n"));
     EXPECT_EQ(bytes.mid(firstEnd + Closing.size()).toHex(' '), (mark + receipt + Closing).toHex(' '));
 }

@@ -3,6 +3,10 @@
 #include "screens/returns/returnslip.h"
 
 #include "base/gbk.h"
+#include "report/report.h"
+#include "report/rollpaper.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +56,22 @@ TEST(ReturnSlip, TextSlipNamesTheOriginalTheLinesAndEachRefundKind)
         EXPECT_LE(GbkWidth(line), 40) << line.toStdString();
 }
 
+// Units taken back by serial print under their line on both slips.
+TEST(ReturnSlip, UnitsTakenBackPrintUnderTheirLine)
+{
+    ReturnSlip slip = Slip();
+    slip.lines[0].serials = {QStringLiteral("RT-1"), QStringLiteral("RT-2")};
+    const QStringList l = BuildReturnSlipText(slip, QDateTime(QDate(2024, 6, 15), QTime(10, 30, 0)))
+                              .split(QStringLiteral("\r\n"));
+    const int refund = int(l.indexOf(QStringLiteral("退款金额：33.33")));
+    ASSERT_GE(refund, 0);
+    EXPECT_EQ(l.value(refund + 1), QStringLiteral("序列号: RT-1, RT-2"));
+    const DataPacket lines = ReturnSlipLines(slip);
+    EXPECT_EQ(lines.value(0, QStringLiteral("f_Xlh")).toString(), QStringLiteral("序列号: RT-1, RT-2"));
+    // Without units nothing is added.
+    EXPECT_TRUE(ReturnSlipLines(Slip()).value(0, QStringLiteral("f_Xlh")).toString().isEmpty());
+}
+
 TEST(ReturnSlip, TemplateVariablesCarryTheOriginalAndTheRefund)
 {
     const ReturnSlip slip = Slip();
@@ -71,6 +91,25 @@ TEST(ReturnSlip, TemplateVariablesCarryTheOriginalAndTheRefund)
     ASSERT_EQ(lines.rowCount(), 1);
     EXPECT_DOUBLE_EQ(lines.value(0, QStringLiteral("f_Xssl")).toDouble(), 1);
     EXPECT_DOUBLE_EQ(lines.value(0, QStringLiteral("f_Ssje")).toDouble(), 33.33);
+}
+
+// The demo's return template ends with the return's number as a bar code
+// and as text.
+TEST(ReturnSlip, DemoTemplateEndsWithTheNumbersBarCode)
+{
+    QFile f(QStringLiteral(QIANTAI_SOURCE_DIR "/db/templates/xiaohuotuidan.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    Report report;
+    QString error;
+    ASSERT_TRUE(report.Load(QString::fromUtf8(f.readAll()), &error)) << error.toStdString();
+    const ReturnSlip slip = Slip();
+    for (const auto& [name, value] :
+         ReturnSlipVariables(slip, QDateTime(QDate(2024, 6, 15), QTime(10, 30, 0))))
+        report.SetVariable(name, value);
+    report.SetDataSource(ReturnSlipLines(slip));
+    EXPECT_TRUE(report.RenderText().endsWith(RollBarcodeText(slip.number) + QString(15, QLatin1Char(' ')) +
+                                             slip.number + QLatin1Char('\n')))
+        << report.RenderText().toStdString();
 }
 
 } // namespace
