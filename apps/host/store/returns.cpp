@@ -393,6 +393,29 @@ bool PrepareRefunds(const ReturnDocument& doc, const Original& o, PreparedReturn
     return true;
 }
 
+// The terminal's refunds are the bank card refund: each approved, of a
+// negative amount in fen, adding up to what the return gives back by card.
+bool CheckBankCardRefunds(const ReturnDocument& doc, const PreparedReturn& p, QString* message)
+{
+    double byCard = 0;
+    for (const PaymentRow& e : p.refunds)
+        if (e.type == paytype::BankCard)
+            byCard += e.amount;
+    qint64 fen = 0;
+    for (int r = 0; r < doc.cards.rowCount(); ++r) {
+        bool ok = false;
+        const qint64 amount =
+            doc.cards.value(r, QStringLiteral("f_Jyje")).toString().trimmed().toLongLong(&ok);
+        if (!ok || amount >= 0)
+            return Refuse(message, QStringLiteral("银行卡退款第%1行的金额必须是负数（分）").arg(r + 1));
+        fen -= amount;
+    }
+    if (fen != std::llround(RoundMoney(byCard) * 100))
+        return Refuse(message, QStringLiteral("银行卡退款") + Money(byCard) + QStringLiteral("与卡终端退款") +
+                                   Money(double(fen) / 100.0) + QStringLiteral("不符"));
+    return true;
+}
+
 QString ReturnDigest(const ReturnDocument& doc)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -625,8 +648,9 @@ bool RecordOnce(HostContext& ctx, const ReturnDocument& doc, QString* message)
     Original o;
     if (!ReadOriginal(ctx, doc.original, &o, message) || !PrepareLines(doc, o, &p, message) ||
         !PrepareRefunds(doc, o, &p, message) || !BookReturnedLines(ctx, o, p, message) ||
-        !BookRefunds(ctx, o, p, message) || !StoreReturn(ctx, doc, o, p, message) ||
-        !CreditCustomerAccounts(ctx, p, message) || !guard.commit(message))
+        !BookRefunds(ctx, o, p, message) || !CheckBankCardRefunds(doc, p, message) ||
+        !StoreReturn(ctx, doc, o, p, message) || !CreditCustomerAccounts(ctx, p, message) ||
+        !guard.commit(message))
         return false;
     qCInfo(lcHostStore).noquote() << "return" << doc.number << "of" << o.number << "refund" << Money(p.total);
     return true;
