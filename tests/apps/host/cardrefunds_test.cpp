@@ -1,3 +1,5 @@
+#include "cardserverkit.h"
+#include "devices/cardfrontend.h"
 #include "store/cardreconciliation.h"
 
 #include <QVariantMap>
@@ -59,4 +61,45 @@ TEST(CardRefundReconciliation, RefundRowsOfTheJournalPairWithTheReturnsRefunds)
         std::sort(kinds.begin(), kinds.end());
         EXPECT_EQ(kinds, c.differences) << c.name;
     }
+}
+
+// The till's client of the card server's refunds: done, a repeat answered
+// as done, and a refusal with the server's text.
+TEST(CardRefundClient, RefundChargeThroughTheCardServer)
+{
+    qiantai::test::DemoCardStore cards;
+    ASSERT_TRUE(cards.ok) << cards.error.toStdString();
+    cardd::Charge charge;
+    charge.documentNo = QStringLiteral("S1");
+    charge.cardNo = QStringLiteral("8800000001");
+    charge.memberAccount = QStringLiteral("M00000001");
+    charge.amountFen = 10000;
+    charge.paymentId = QStringLiteral("p1");
+    charge.till = QStringLiteral("127.0.0.1");
+    ASSERT_EQ(cards.store->chargeMember(charge).outcome, cardd::Outcome::Done);
+    cardd::CardService service(*cards.store);
+    qiantai::test::RunningCardServer server(cardd::CardMethods(service));
+    ASSERT_TRUE(server.ok) << server.error;
+    CardFrontEndSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = server.port();
+    CardFrontEndClient client(settings);
+
+    const QVariantList refund{QStringLiteral("R1-6-8800000001"),
+                              QStringLiteral("S1"),
+                              QStringLiteral("8800000001"),
+                              60.0,
+                              QStringLiteral("R1"),
+                              QStringLiteral("0001")};
+    for (int round = 0; round < 2; ++round) {
+        const CardFrontEndResult r = client.refundCharge(refund);
+        EXPECT_EQ(r.status, CardFrontEndStatus::Ok) << round << r.error.toStdString();
+    }
+    QVariantList over = refund;
+    over[0] = QStringLiteral("R2-6-8800000001");
+    over[3] = 40.01;
+    const CardFrontEndResult r = client.refundCharge(over);
+    EXPECT_EQ(r.status, CardFrontEndStatus::Refused);
+    EXPECT_TRUE(r.refusal.toString().contains(QStringLiteral("40.00"))) << r.refusal.toString().toStdString();
+    EXPECT_EQ(cards.store->readMember(QStringLiteral("8800000001")).value().balanceFen, 50000 - 10000 + 6000);
 }
