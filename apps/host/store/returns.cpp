@@ -245,6 +245,31 @@ bool ReadCards(HostContext& ctx, Original* o, QString* message)
         return false;
     for (int r = 0; r < o->cards.rowCount(); ++r)
         o->serials.insert(o->cards.value(r, 11).toString().trimmed());
+    // Each transaction's amount (fen) less what earlier returns refunded of
+    // it through the terminal: what can still go back to that card.
+    DataPacket returns;
+    if (!ctx.store->query(QStringLiteral("SELECT f_Djh, f_Ny FROM tbHostReturn WHERE f_Ydjh = ?"),
+                          {o->number}, &returns, message))
+        return false;
+    QHash<QString, qint64> refunded;
+    for (int r = 0; r < returns.rowCount(); ++r) {
+        DataPacket back;
+        if (!ctx.store->query(
+                QStringLiteral("SELECT f_YposLsh, f_Jyje FROM %1 WHERE f_Djh = ?")
+                    .arg(MonthlyTableName(returns.value(r, 1).toString(), QStringLiteral("Xykmx"))),
+                {returns.value(r, 0)}, &back, message))
+            return false;
+        for (int b = 0; b < back.rowCount(); ++b)
+            refunded[back.value(b, 0).toString().trimmed()] -= back.value(b, 1).toString().toLongLong();
+    }
+    for (int r = 0; r < o->cards.rowCount(); ++r) {
+        const QString serial = o->cards.value(r, 11).toString().trimmed();
+        if (refunded.value(serial) == 0)
+            continue;
+        const qint64 fen = o->cards.value(r, 5).toString().toLongLong() - refunded.value(serial);
+        o->cards.setValue(r, 5, QString::number(std::max<qint64>(0, fen)));
+        refunded.remove(serial);
+    }
     return true;
 }
 

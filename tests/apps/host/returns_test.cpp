@@ -183,6 +183,10 @@ TEST_P(ReturnsTest, EachPaymentKindIsRefundedUpToWhatItPaid)
     EXPECT_EQ(storeValue(QStringLiteral("SELECT f_YposLsh FROM tb202406_Xykmx WHERE f_Djh = ?"), {first})
                   .toString(),
               serial);
+    // The sale's terminal transaction shows what is left of it to refund.
+    ASSERT_TRUE(load(sale, &a));
+    ASSERT_EQ(a.cards.rowCount(), 1);
+    EXPECT_EQ(a.cards.value(0, QStringLiteral("f_Jyje")).toString(), QStringLiteral("100"));
     QStringList lastRow = refundRow;
     lastRow[5] = QStringLiteral("-100");
     QVariantList rest = returnArgs(
