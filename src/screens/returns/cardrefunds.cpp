@@ -9,7 +9,10 @@
 #include "devices/cardrequest.h"
 #include "sale/salesession.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
+
+#include <cmath>
 
 namespace qiantai {
 
@@ -92,10 +95,22 @@ Result<QList<BankRefundPart>> PlanBankRefund(const DataPacket& originalCards, do
     return parts;
 }
 
-QString MemberRefundId(const QString& returnNumber, const QString& card)
+QString MemberRefundId(const QString& original, const QString& card, qint64 refundedBeforeFen,
+                       qint64 amountFen, const QString& cashier)
 {
-    return returnNumber.trimmed() + QLatin1Char('-') + QString::number(paytype::MemberCard) +
-           QLatin1Char('-') + card.trimmed();
+    const QString id = QStringList{original.trimmed(),
+                                   QString::number(paytype::MemberCard),
+                                   card.trimmed(),
+                                   QString::number(refundedBeforeFen),
+                                   QString::number(amountFen),
+                                   cashier.trimmed()}
+                           .join(QLatin1Char('-'));
+    if (id.size() <= 64)
+        return id;
+    // Long codes: their digest keeps the id within what the server takes.
+    return original.trimmed().left(20) + QLatin1Char('-') +
+           QString::fromLatin1(
+               QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(40));
 }
 
 ReturnCardRefunds::ReturnCardRefunds(ReturnCardGateway& gateway, CardRefundContext context)
@@ -173,12 +188,18 @@ ReturnCardRefunds::Outcome ReturnCardRefunds::bankCard(const ReturnRefund& refun
 
 ReturnCardRefunds::Outcome ReturnCardRefunds::memberCard(const ReturnRefund& refund)
 {
-    const QVariantList request{MemberRefundId(context_.returnNumber, refund.card),
-                               context_.original,
-                               refund.card,
-                               RoundMoney(refund.amount),
-                               context_.returnNumber,
-                               context_.cashier};
+    double refundedBefore = 0;
+    for (const ReturnPaymentKind& k : context_.paid)
+        if (k.type == refund.type && k.card == refund.card.trimmed())
+            refundedBefore = k.paid - k.refundable;
+    const QVariantList request{
+        MemberRefundId(context_.original, refund.card, std::llround(RoundMoney(refundedBefore) * 100),
+                       std::llround(RoundMoney(refund.amount) * 100), context_.cashier),
+        context_.original,
+        refund.card,
+        RoundMoney(refund.amount),
+        context_.returnNumber,
+        context_.cashier};
     const CardFrontEndResult r = gateway_.refundMemberCard(request);
     switch (r.status) {
     case CardFrontEndStatus::Ok:

@@ -48,8 +48,13 @@ struct BankRefundPart {
 // they cannot give it all back.
 Result<QList<BankRefundPart>> PlanBankRefund(const DataPacket& originalCards, double amount);
 
-// The member card refund's id: the return number, the kind and the card.
-QString MemberRefundId(const QString& returnNumber, const QString& card);
+// The member card refund's id: the sale, the card, what the store had
+// refunded of it before (fen), the amount (fen) and the cashier. A retry of
+// the same refund (a lost answer, or the same cashier again after the till
+// stopped before the return was recorded) has the same id and is answered
+// as done; a refund after a recorded one, or by another cashier, has its own.
+QString MemberRefundId(const QString& original, const QString& card, qint64 refundedBeforeFen,
+                       qint64 amountFen, const QString& cashier);
 
 // What the refunds are made for.
 struct CardRefundContext {
@@ -57,6 +62,7 @@ struct CardRefundContext {
     QString department, cashier;    // the store department and cashier of the return
     QString hostDate;               // the posting date of the terminal's records
     DataPacket originalCards;       // the sale's terminal transactions, as PlanBankRefund reads them
+    QList<ReturnPaymentKind> paid;  // the sale's payment kinds, what each paid and can still refund
     std::function<QDateTime()> now;
 };
 

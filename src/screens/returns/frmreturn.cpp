@@ -208,7 +208,7 @@ bool TfrmReturn::makeCardRefunds()
         cardRefunds_ = std::make_unique<ReturnCardRefunds>(
             *cardGateway_,
             CardRefundContext{number_, draft_.original(), session_.Dybm, session_.Syybm, HostDateText(host),
-                              draft_.originalCards(), [] { return ModuleClock().Now(); }});
+                              draft_.originalCards(), draft_.payments(), [] { return ModuleClock().Now(); }});
     }
     const ReturnCardRefunds::Outcome o = cardRefunds_->run(refunds_);
     if (o.status == ReturnCardRefunds::Status::Done)

@@ -72,14 +72,22 @@ CardFrontEndResult FrontEnd(CardFrontEndStatus status, const QString& text = QSt
     return r;
 }
 
+// The sale paid 100.00 by member card 8800000001, of which an earlier
+// return refunded 20.00.
 CardRefundContext Context(const DataPacket& cards)
 {
+    ReturnPaymentKind member;
+    member.type = paytype::MemberCard;
+    member.card = QStringLiteral("8800000001");
+    member.paid = 100;
+    member.refundable = 80;
     return {QStringLiteral("0000000009"),
             QStringLiteral("0000000003"),
             QStringLiteral("01"),
             QStringLiteral("0001"),
             QStringLiteral("20240616"),
             cards,
+            {member},
             [] { return QDateTime(QDate(2024, 6, 16), QTime(10, 30, 5)); }};
 }
 
@@ -144,7 +152,8 @@ TEST(ReturnCardRefunds, BankAndMemberCardRefundsGoThroughOnceAndAreRecorded)
     ASSERT_EQ(gateway.frontEnd.size(), 2);
     EXPECT_EQ(gateway.frontEnd[0], gateway.frontEnd[1]); // the same refund id both times
     EXPECT_EQ(gateway.frontEnd[0],
-              (QVariantList{MemberRefundId(QStringLiteral("0000000009"), QStringLiteral("8800000001")),
+              (QVariantList{MemberRefundId(QStringLiteral("0000000003"), QStringLiteral("8800000001"), 2000,
+                                           4550, QStringLiteral("0001")),
                             QStringLiteral("0000000003"), QStringLiteral("8800000001"), 45.5,
                             QStringLiteral("0000000009"), QStringLiteral("0001")}));
 
@@ -217,4 +226,35 @@ TEST(ReturnCardRefunds, RefusalsStopBeforeAnythingIsRecordedForThatKind)
         EXPECT_FALSE(refunds.anyDone());
         EXPECT_EQ(refunds.records().Count(), 0);
     }
+}
+
+// The same refund asked again - after a lost answer, or by the same
+// cashier after the till stopped before the return was recorded - has the
+// same id, so the card server answers it as done; any other refund has
+// its own.
+TEST(MemberRefundId, TheSameRefundOnlyHasTheSameId)
+{
+    const QString first = MemberRefundId(QStringLiteral("0000000003"), QStringLiteral("8800000001"), 2000,
+                                         4550, QStringLiteral("0001"));
+    EXPECT_EQ(first, MemberRefundId(QStringLiteral("0000000003"), QStringLiteral(" 8800000001 "), 2000, 4550,
+                                    QStringLiteral("0001")));
+    const QString others[] = {
+        MemberRefundId(QStringLiteral("0000000004"), QStringLiteral("8800000001"), 2000, 4550,
+                       QStringLiteral("0001")),
+        MemberRefundId(QStringLiteral("0000000003"), QStringLiteral("8800000002"), 2000, 4550,
+                       QStringLiteral("0001")),
+        MemberRefundId(QStringLiteral("0000000003"), QStringLiteral("8800000001"), 6550, 4550,
+                       QStringLiteral("0001")),
+        MemberRefundId(QStringLiteral("0000000003"), QStringLiteral("8800000001"), 2000, 4551,
+                       QStringLiteral("0001")),
+        MemberRefundId(QStringLiteral("0000000003"), QStringLiteral("8800000001"), 2000, 4550,
+                       QStringLiteral("0002")),
+    };
+    for (const QString& other : others)
+        EXPECT_NE(other, first) << other.toStdString();
+    // The card server takes ids of 64 characters at most.
+    EXPECT_LE(MemberRefundId(QString(20, QLatin1Char('9')), QString(20, QLatin1Char('8')), 99999999999LL,
+                             99999999999LL, QString(20, QLatin1Char('7')))
+                  .size(),
+              64);
 }
