@@ -122,7 +122,7 @@ bool ReturnCardRefunds::started(int type, const QString& card) const
 {
     if (type == paytype::BankCard && !bankDone_.isEmpty())
         return true;
-    return done_.contains(KindKey(type, card));
+    return done_.contains(KindKey(type, card)) || uncertain_.contains(KindKey(type, card));
 }
 
 ReturnCardRefunds::Outcome ReturnCardRefunds::run(const QList<ReturnRefund>& refunds)
@@ -137,8 +137,11 @@ ReturnCardRefunds::Outcome ReturnCardRefunds::run(const QList<ReturnRefund>& ref
             o = memberCard(r);
         else
             continue;
+        if (o.status == Status::Unknown)
+            uncertain_.insert(KindKey(r.type, r.card));
         if (o.status != Status::Done)
             return o;
+        uncertain_.remove(KindKey(r.type, r.card));
         done_.insert(KindKey(r.type, r.card), r.amount);
     }
     return {};

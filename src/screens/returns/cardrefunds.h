@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -85,9 +86,11 @@ public:
     // stops at the first that does not go through.
     Outcome run(const QList<ReturnRefund>& refunds);
 
-    // Whether some of a kind's refund went back to the card already.
+    // Whether some of a kind's refund went back to the card already, or
+    // may have (an outcome not known): such a kind never moves to cash.
     bool started(int type, const QString& card) const;
-    bool anyDone() const { return !done_.isEmpty() || !bankDone_.isEmpty(); }
+    // Whether money went back to a card, or may have.
+    bool anyDone() const { return !done_.isEmpty() || !bankDone_.isEmpty() || !uncertain_.isEmpty(); }
     // The terminal's refunds, as the return records them.
     const TAllXyk& records() const { return records_; }
 
@@ -99,6 +102,7 @@ private:
     CardRefundContext context_;
     QHash<QString, double> done_;     // kind key -> amount refunded
     QHash<QString, qint64> bankDone_; // reference -> fen refunded by this return
+    QSet<QString> uncertain_;         // kinds whose last refund's outcome is not known
     TAllXyk records_;
 };
 

@@ -229,7 +229,7 @@ bool TfrmReturn::makeCardRefunds()
 void TfrmReturn::moveToCash(const ReturnRefund& refund)
 {
     if (cardRefunds_ && cardRefunds_->started(refund.type, refund.card)) {
-        message(ReturnKindName(refund.type) + QStringLiteral("已有款项退回卡上，不能改退现金"),
+        message(ReturnKindName(refund.type) + QStringLiteral("退款已经或可能已经退回卡上，不能改退现金"),
                 int(InfoKind::Statement));
         return;
     }
@@ -309,7 +309,8 @@ bool TfrmReturn::frameKey(QKeyEvent* event)
         // accounts for it.
         if (cardRefunds_ && cardRefunds_->anyDone()) {
             if (message(
-                    QStringLiteral("已有款项退回卡上，放弃将不保存退货单，请联系主管处理。\n确实要放弃吗？"),
+                    QStringLiteral(
+                        "已有款项退回或可能已退回卡上，放弃将不保存退货单，请联系主管处理。\n确实要放弃吗？"),
                     int(InfoKind::Question)) == 1) {
                 qCWarning(lcCardCharges).noquote()
                     << "return" << number_ << "of" << draft_.original() << "left after card refunds";

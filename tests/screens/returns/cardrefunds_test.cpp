@@ -141,7 +141,8 @@ TEST(ReturnCardRefunds, BankAndMemberCardRefundsGoThroughOnceAndAreRecorded)
     EXPECT_EQ(o.status, ReturnCardRefunds::Status::Unknown);
     EXPECT_EQ(o.refund.type, paytype::MemberCard);
     EXPECT_TRUE(refunds.started(paytype::BankCard, QString()));
-    EXPECT_FALSE(refunds.started(paytype::MemberCard, QStringLiteral("8800000001")));
+    // An outcome not known counts as started: it is never moved to cash.
+    EXPECT_TRUE(refunds.started(paytype::MemberCard, QStringLiteral("8800000001")));
     o = refunds.run(kinds);
     EXPECT_EQ(o.status, ReturnCardRefunds::Status::Done) << o.message.toStdString();
     // Asked again: nothing more is sent.
@@ -223,7 +224,8 @@ TEST(ReturnCardRefunds, RefusalsStopBeforeAnythingIsRecordedForThatKind)
         const ReturnCardRefunds::Outcome o = refunds.run(c.kinds);
         EXPECT_EQ(o.status, c.status);
         EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.message))) << o.message.toStdString();
-        EXPECT_FALSE(refunds.anyDone());
+        // An answer lost may have refunded: it counts until asked again.
+        EXPECT_EQ(refunds.anyDone(), c.status == ReturnCardRefunds::Status::Unknown);
         EXPECT_EQ(refunds.records().Count(), 0);
     }
 }
