@@ -2,10 +2,13 @@
 #include "cardserverkit.h"
 #include "cardservice.h"
 #include "cardstore.h"
+#include "pgserver.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,12 +19,24 @@ namespace {
 
 const QString Card = QStringLiteral("8800000001");
 
-class Refunds : public ::testing::Test {
+// The demo cards on SQLite, or on a new database of the tests' private
+// PostgreSQL server (skipped without one).
+class Refunds : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(cards_.ok) << cards_.error.toStdString();
-        store_ = cards_.store.get();
+        StoreLocation on;
+        if (std::string(GetParam()) == "postgresql") {
+            qiantai::host::test::PgServer* server = qiantai::host::test::PgServer::instance();
+            if (!server)
+                GTEST_SKIP() << "no PostgreSQL server";
+            const qiantai::Result<StoreLocation> parsed = ParseStoreLocation(server->createDatabase());
+            ASSERT_TRUE(parsed) << parsed.error().toStdString();
+            on = parsed.value();
+        }
+        cards_ = std::make_unique<qiantai::test::DemoCardStore>(true, on);
+        ASSERT_TRUE(cards_->ok) << cards_->error.toStdString();
+        store_ = cards_->store.get();
         // 120.00 of the 500.00 on the card paid sale S1 at till-01.
         ASSERT_EQ(store_->chargeMember(charge(QStringLiteral("S1"), 12000, QStringLiteral("p1"))).outcome,
                   Outcome::Done);
@@ -63,13 +78,16 @@ protected:
         return c ? c.value().balanceFen : -1;
     }
 
-    qiantai::test::DemoCardStore cards_;
+    std::unique_ptr<qiantai::test::DemoCardStore> cards_;
     CardStore* store_ = nullptr;
 };
 
 } // namespace
 
-TEST_F(Refunds, PartialRefundsUpToTheChargeAndRepeatsAnsweredAsDone)
+INSTANTIATE_TEST_SUITE_P(Stores, Refunds, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(Refunds, PartialRefundsUpToTheChargeAndRepeatsAnsweredAsDone)
 {
     const struct {
         const char* name;
@@ -123,7 +141,7 @@ TEST_F(Refunds, PartialRefundsUpToTheChargeAndRepeatsAnsweredAsDone)
     EXPECT_EQ(refunded, (QList<qint64>{-5000, -7000}));
 }
 
-TEST_F(Refunds, TwoChargesOfOneSaleAndConcurrentRefundsNeverExceedThem)
+TEST_P(Refunds, TwoChargesOfOneSaleAndConcurrentRefundsNeverExceedThem)
 {
     // A second charge of the same card on the same sale: 120.00 + 80.00.
     ASSERT_EQ(store_->chargeMember(charge(QStringLiteral("S1"), 8000, QStringLiteral("p3"))).outcome,
