@@ -421,6 +421,7 @@ RpcMethods CardMethods(CardService& service)
         {"PayByCard", method(&CardService::payByCard)},
         {"PaymentStatus", method(&CardService::paymentStatus)},
         {"ReverseCharge", method(&CardService::reverseCharge)},
+        {"RefundCharge", method(&CardService::refundCharge)},
         {"JournalForDay", method(&CardService::journalForDay)},
     };
 }

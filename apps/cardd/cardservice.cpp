@@ -267,6 +267,38 @@ nlohmann::json CardService::reverseCharge(const nlohmann::json& params, const Ca
     return {{"ok", true}, {"journal", a.journalId}};
 }
 
+nlohmann::json CardService::refundCharge(const nlohmann::json& params, const CallContext& call)
+{
+    RequireArray(params, 6, "a refund");
+    Refund refund;
+    refund.refundId = Text(params, 0);
+    if (refund.refundId.isEmpty() || refund.refundId.size() > 64)
+        throw InvalidParams("element 0 is not a refund id");
+    refund.saleDocumentNo = Text(params, 1);
+    refund.cardNo = Text(params, 2);
+    refund.amountFen = AmountFen(params, 3);
+    refund.returnDocumentNo = Text(params, 4);
+    refund.cashierCode = Text(params, 5);
+    refund.till = QString::fromStdString(call.till);
+    if (!StoreNumber(refund.saleDocumentNo) || !StoreNumber(refund.returnDocumentNo) ||
+        !StoreNumber(refund.cashierCode, true)) {
+        qCWarning(lcCardServer).noquote() << "RefundCharge refused: malformed document or code from"
+                                          << TillOf(call) << "document" << LogText(refund.saleDocumentNo);
+        return Refused(QStringLiteral("单据号或编码格式不对"));
+    }
+    const ChargeAnswer a = store_.refundCharge(refund);
+    qCInfo(lcCardServer).noquote() << "RefundCharge member" << MaskCardNumber(refund.cardNo) << "sale"
+                                   << LogText(refund.saleDocumentNo) << "return"
+                                   << LogText(refund.returnDocumentNo) << "fen" << refund.amountFen << "from"
+                                   << TillOf(call) << "->" << OutcomeText(a.outcome) << "journal"
+                                   << a.journalId << (a.replayed ? "(repeat, not refunded again)" : "");
+    if (a.outcome == Outcome::Failed)
+        throw ServiceFailure(a.message.toStdString());
+    if (a.outcome == Outcome::Refused)
+        return Refused(a.message);
+    return {{"ok", true}, {"journal", a.journalId}, {"replayed", a.replayed}};
+}
+
 nlohmann::json CardService::journalForDay(const nlohmann::json& params, const CallContext& call)
 {
     RequireArray(params, 1, "a day");

@@ -62,6 +62,11 @@ public:
     nlohmann::json paymentStatus(const nlohmann::json& params, const CallContext& call = CallContext());
     // [payment id] -> {"ok": true, "journal": id}: the charge given back.
     nlohmann::json reverseCharge(const nlohmann::json& params, const CallContext& call = CallContext());
+    // [refund id, sale Djh, card no, amount, return Djh, cashier code] ->
+    //   {"ok": true, "journal": id, "replayed": bool}: the amount back on
+    //   the member card, from the sale's charges of that card; any till may
+    //   refund, a repeat of the id is answered as done.
+    nlohmann::json refundCharge(const nlohmann::json& params, const CallContext& call = CallContext());
     // [YYYYMMDD] or [YYYYMMDD, after id] -> {"ok": true, "entries": [{"id",
     //   "card_type", "card_no", "document_no", "unit_code", "cashier_code",
     //   "till", "amount_fen", "state", "created_at"}, ...], "next": id}: the

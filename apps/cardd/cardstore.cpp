@@ -14,8 +14,10 @@
 #include <QUrlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,10 +45,16 @@ QString Yuan(qint64 fen)
 const QString Charged = QStringLiteral("done");
 const QString GivenBack = QStringLiteral("reversed");
 const QString Closed = QStringLiteral("void");
+const QString Refunded = QStringLiteral("refund");
 
 QString PaymentKey(const QString& paymentId)
 {
     return QStringLiteral("pay:") + paymentId;
+}
+
+QString RefundKey(const QString& refundId)
+{
+    return QStringLiteral("refund:") + refundId;
 }
 
 QString StatusRefusal(const QString& status)
@@ -92,28 +100,24 @@ struct JournalRow {
     QString documentNo;
     qint64 amountFen = 0;
     QString till; // who charged (or closed the id); empty on rows older than the column
+    qint64 refundedFen = 0;
+    QString saleDocumentNo; // a refund's sale
 };
 
 bool ReadJournal(Connection& c, const QString& key, JournalRow* row, QString* error)
 {
     Rows q(c);
     if (!Exec(q,
-              QStringLiteral("SELECT id, state, card_type, card_no, document_no, amount_fen, till FROM"
-                             " card_journal WHERE request_key = ?"),
+              QStringLiteral("SELECT id, state, card_type, card_no, document_no, amount_fen, till,"
+                             " refunded_fen, sale_document_no FROM card_journal WHERE request_key = ?"),
               {key}, error))
         return false;
     *row = JournalRow();
     if (q.next())
-        *row = {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                q.value(3).toString(),   q.value(4).toString(), q.value(5).toLongLong(),
-                q.value(6).toString()};
+        *row = {q.value(0).toLongLong(), q.value(1).toString(),   q.value(2).toString(),
+                q.value(3).toString(),   q.value(4).toString(),   q.value(5).toLongLong(),
+                q.value(6).toString(),   q.value(7).toLongLong(), q.value(8).toString()};
     return true;
-}
-
-bool SetJournalState(Connection& c, qint64 id, const QString& state, QString* error)
-{
-    Rows q(c);
-    return Exec(q, QStringLiteral("UPDATE card_journal SET state = ? WHERE id = ?"), {state, id}, error);
 }
 
 bool InsertJournal(Connection& c, const QString& key, const QString& type, const Charge& charge,
@@ -152,7 +156,12 @@ ChargeAnswer Replayed(qint64 id)
 class PaymentTransaction {
 public:
     PaymentTransaction(const StoreLocation& location, const QString& paymentId)
-        : c(location), key(PaymentKey(paymentId))
+        : PaymentTransaction(location, PaymentKey(paymentId), true)
+    {
+    }
+    // On a journal key of its own (a refund's).
+    PaymentTransaction(const StoreLocation& location, const QString& journalKey, bool)
+        : c(location), key(journalKey)
     {
         if (!c.ok())
             failure_ = c.error();
@@ -280,6 +289,9 @@ ChargeAnswer GiveBack(const StoreLocation& location, const QString& paymentId, c
         t.c.rollback();
         return Replayed(row.id);
     }
+    // A return gave part of it back already: the rest goes back by refunds.
+    if (row.refundedFen != 0)
+        return t.refuse(QStringLiteral("这笔支付已有退货退款,不能撤销"));
     Rows q(t.c);
     const bool member = row.cardType == QLatin1String("0");
     const bool done =
@@ -297,8 +309,14 @@ ChargeAnswer GiveBack(const StoreLocation& location, const QString& paymentId, c
         return t.fail(t.error);
     if (q.numRowsAffected() != 1)
         return t.refuse(QStringLiteral("这笔支付的卡或券已变更,不能撤销"));
-    if (!SetJournalState(t.c, row.id, GivenBack, &t.error))
+    // The state changes only while no refund took part of the charge.
+    if (!Exec(q,
+              QStringLiteral(
+                  "UPDATE card_journal SET state = ? WHERE id = ? AND state = ? AND refunded_fen = 0"),
+              {GivenBack, row.id, Charged}, &t.error))
         return t.fail(t.error);
+    if (q.numRowsAffected() != 1)
+        return t.refuse(QStringLiteral("这笔支付已有退货退款,不能撤销"));
     if (!t.c.commit())
         return t.fail(t.c.lastError());
     qCInfo(lcCardServer).noquote() << "journal" << row.id << "given back for"
@@ -770,6 +788,101 @@ ChargeAnswer CardStore::reverseCharge(const QString& paymentId, const QString& t
     if (paymentId.isEmpty())
         return Refusal<ChargeAnswer>(QStringLiteral("缺少支付编号"));
     return GiveBack(location_, paymentId, &till);
+}
+
+ChargeAnswer CardStore::refundCharge(const Refund& refund)
+{
+    if (refund.refundId.isEmpty())
+        return Refusal<ChargeAnswer>(QStringLiteral("缺少退款编号"));
+    if (refund.amountFen <= 0)
+        return Refusal<ChargeAnswer>(QStringLiteral("退款金额无效"));
+    PaymentTransaction t(location_, RefundKey(refund.refundId), true);
+    if (!t.ok())
+        return t.failed();
+    // A repeat (a lost answer, a till started again) is answered as done;
+    // the same id for another refund is refused.
+    if (t.row.id != 0) {
+        t.c.rollback();
+        if (t.row.state == Refunded && t.row.cardNo == refund.cardNo &&
+            t.row.saleDocumentNo == refund.saleDocumentNo && t.row.amountFen == -refund.amountFen)
+            return Replayed(t.row.id);
+        return Refusal<ChargeAnswer>(QStringLiteral("退款编号已用于另一笔退款"));
+    }
+    Rows q(t.c);
+    if (!Exec(
+            q,
+            QStringLiteral("SELECT id, amount_fen - refunded_fen FROM card_journal WHERE document_no = ? AND"
+                           " card_no = ? AND card_type = '0' AND state = ? ORDER BY id"),
+            {refund.saleDocumentNo, refund.cardNo, Charged}, &t.error))
+        return t.fail(t.error);
+    QList<std::pair<qint64, qint64>> charges; // id, what is left of it
+    qint64 left = 0;
+    while (q.next()) {
+        charges.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+        left += q.value(1).toLongLong();
+    }
+    q.finish();
+    if (charges.isEmpty())
+        return t.refuse(QStringLiteral("单据") + refund.saleDocumentNo +
+                        QStringLiteral("没有用这张会员卡支付"));
+    if (refund.amountFen > left)
+        return t.refuse(QStringLiteral("会员卡退款不能超过原支付未退金额%1元").arg(Yuan(left)));
+    // Each charge gives back what is left of it, the first first; the test
+    // and the booking are one statement, so refunds at once cannot pass it.
+    qint64 rest = refund.amountFen;
+    for (const auto& [id, open] : std::as_const(charges)) {
+        const qint64 take = std::min(rest, open);
+        if (take <= 0)
+            continue;
+        if (!Exec(q,
+                  QStringLiteral("UPDATE card_journal SET refunded_fen = refunded_fen + ? WHERE id = ? AND"
+                                 " state = ? AND refunded_fen + ? <= amount_fen"),
+                  {take, id, Charged, take}, &t.error))
+            return t.fail(t.error);
+        if (q.numRowsAffected() != 1)
+            return t.refuse(QStringLiteral("原支付已由其他退货退款,请重新计算"));
+        rest -= take;
+    }
+    if (!Exec(q, QStringLiteral("UPDATE member_card SET balance_fen = balance_fen + ? WHERE card_no = ?"),
+              {refund.amountFen, refund.cardNo}, &t.error))
+        return t.fail(t.error);
+    if (q.numRowsAffected() != 1)
+        return t.refuse(QStringLiteral("会员卡不存在"));
+    if (!Exec(q, QStringLiteral("SELECT balance_fen FROM member_card WHERE card_no = ?"), {refund.cardNo},
+              &t.error) ||
+        !q.next())
+        return t.fail(t.error);
+    const qint64 balance = q.value(0).toLongLong();
+    q.finish();
+    if (!Exec(q,
+              QStringLiteral(
+                  "INSERT INTO card_journal (request_key, card_type, card_no, document_no, unit_code,"
+                  " amount_fen, balance_after_fen, cashier_code, cashier_name, station_no, created_at, state,"
+                  " till, sale_document_no) VALUES (?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {t.key, refund.cardNo, refund.returnDocumentNo, refund.unitCode, -refund.amountFen, balance,
+               refund.cashierCode, refund.cashierName, refund.stationNo, Now(), Refunded, refund.till,
+               refund.saleDocumentNo},
+              &t.error)) {
+        // A twin of the same refund may have come first.
+        t.c.rollback();
+        Connection c(location_);
+        JournalRow row;
+        QString error;
+        if (c.ok() && ReadJournal(c, t.key, &row, &error) && row.state == Refunded &&
+            row.cardNo == refund.cardNo && row.saleDocumentNo == refund.saleDocumentNo &&
+            row.amountFen == -refund.amountFen)
+            return Replayed(row.id);
+        return FailedAnswer<ChargeAnswer>(t.error);
+    }
+    qint64 id = 0;
+    if (!FindJournal(t.c, t.key, &id, &t.error))
+        return t.fail(t.error);
+    if (!t.c.commit())
+        return t.fail(t.c.lastError());
+    ChargeAnswer a;
+    a.outcome = Outcome::Done;
+    a.journalId = id;
+    return a;
 }
 
 ChargeAnswer CardStore::reverseJournal(qint64 journalId, const QString& who)

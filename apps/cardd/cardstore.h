@@ -80,6 +80,17 @@ struct Charge {
     QString till;      // who asked, as the server knows the caller
 };
 
+// A member card charge given back in part or whole by a return.
+struct Refund {
+    QString refundId;         // made by the till from the return number and kind; repeats key on it
+    QString saleDocumentNo;   // the sale whose charges of the card are refunded
+    QString returnDocumentNo; // the return that refunds them
+    QString cardNo;
+    qint64 amountFen = 0;
+    QString unitCode, cashierCode, cashierName, stationNo;
+    QString till; // who asked: any till of the store may refund
+};
+
 struct ChargeAnswer {
     Outcome outcome = Outcome::Failed;
     QString message;
@@ -109,7 +120,7 @@ struct JournalRecord {
     QString cardType; // "0" member card, "1" welfare certificate
     QString cardNo, documentNo, unitCode, cashierCode, till;
     qint64 amountFen = 0;
-    QString state;     // "done" or "reversed"
+    QString state;     // "done", "reversed" or "refund" (a negative amount)
     QString createdAt; // local time, ISO 8601
 };
 
@@ -164,6 +175,10 @@ public:
     // Gives a charge of `till` back (balance or certificate); a repeat is
     // done once; another till's charge is refused as unknown.
     ChargeAnswer reverseCharge(const QString& paymentId, const QString& till);
+    // Gives `amountFen` of the sale's charges of the card back to it, never
+    // more than they charged less what was refunded before; a repeat of
+    // the refund id is answered from its journal row.
+    ChargeAnswer refundCharge(const Refund& refund);
     // The store's own reversal of journal row `journalId`, whoever charged;
     // `who` goes to the log.
     ChargeAnswer reverseJournal(qint64 journalId, const QString& who);

@@ -76,6 +76,7 @@ INSERT INTO tbZyda (f_Zybm, f_Zymc, f_Zylx, f_Zt, f_Bmbm) VALUES ('1009', '陈�
 INSERT INTO tbZyqx (f_Zybm, f_Qxbm) VALUES ('0002', '9907');
 INSERT INTO tbZyqx (f_Zybm, f_Qxbm) VALUES ('0002', '9912');
 INSERT INTO tbZyqx (f_Zybm, f_Qxbm) VALUES ('0002', '9920');
+INSERT INTO tbZyqx (f_Zybm, f_Qxbm) VALUES ('0002', '9922');
 
 INSERT INTO tbMdkhda (f_Khbm, f_Khmc, f_Lxdh, f_Dz) VALUES ('000001', '城东装饰工程公司', '020-11110000', '东风路8号');
 INSERT INTO tbMdkhda (f_Khbm, f_Khmc, f_Lxdh, f_Dz) VALUES ('000002', '滨江酒店', '020-22220000', '滨江路66号');

@@ -706,6 +706,9 @@ inline constexpr char ReturnCouponsAsCashKey[] = "thqldx";
 // The right to take goods back; a supervisor's grant of it is noted against
 // the return, not the sale the till has open.
 inline constexpr char ReturnRight[] = "9920";
+// The right to pay a card's refund out in cash instead; granted by a
+// supervisor for each return and noted against it.
+inline constexpr char RefundToCashRight[] = "9922";
 
 // The original's header: one row.
 inline constexpr ColumnSpec ReturnHeaderColumns[] = {

@@ -234,6 +234,11 @@ CardFrontEndResult CardFrontEndClient::reverseCharge(const QString& paymentId)
     return call("ReverseCharge", {paymentId}, Expect::Nothing);
 }
 
+CardFrontEndResult CardFrontEndClient::refundCharge(const QVariantList& request)
+{
+    return call("RefundCharge", request, Expect::Nothing);
+}
+
 CardFrontEndResult CardFrontEndClient::journalForDay(const QString& day)
 {
     // The server answers in pages: a full one names the id to go on after.

@@ -77,6 +77,10 @@ public:
                                  const QString& token) override;
     CardFrontEndResult paymentStatus(const QString& paymentId) override;
     CardFrontEndResult reverseCharge(const QString& paymentId) override;
+    // A sale's member card charges given back by a return: [refund id, sale
+    // number, card no, amount, return number, cashier code]; the same
+    // refund id again is answered as done without a second refund.
+    CardFrontEndResult refundCharge(const QVariantList& request);
     // The front-end's charges of `day` (YYYYMMDD) for closing the day: one
     // map per charge in `answer`.
     CardFrontEndResult journalForDay(const QString& day);

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qiantai {
@@ -57,6 +58,26 @@ QByteArray BuildCardRequest(const QString& firstPiece, const QString& secondPiec
     request += PadField(cashierCode, W::CashierCode);
     request += PadField(firstPiece, W::FirstPiece);
     request += PadField(secondPiece, W::SecondPiece);
+    return request;
+}
+
+QByteArray BuildCardRefundRequest(const QString& reference, qint64 amountFen, const QString& cashierCode)
+{
+    using W = CardRequestWidths;
+    constexpr int ReferenceWidth = 12;
+    const QString original = reference.trimmed();
+    if (original.size() != ReferenceWidth || !std::all_of(original.cbegin(), original.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
+        return {};
+    QByteArray request("01");
+    request += PadNumber(W::Amount, true, qMax<qint64>(0, amountFen)).toLatin1();
+    request += original.toLatin1();
+    request += QByteArray(W::Reserved1 + W::Reserved2 + W::Reserved3 - ReferenceWidth, ' ');
+    request += PadField(QString(), W::StationNo);
+    request += PadField(cashierCode, W::CashierCode);
+    request += PadField(QString(), W::FirstPiece);
+    request += PadField(QString(), W::SecondPiece);
     return request;
 }
 

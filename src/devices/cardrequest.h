@@ -39,6 +39,11 @@ qint64 AmountToFen(double amount);
 QByteArray BuildCardRequest(const QString& firstPiece, const QString& secondPiece, qint64 amountFen,
                             const QString& cashierCode, const QString& stationNo = QString());
 
+// The terminal refund (type "01") of `amountFen` of the sale whose
+// reference number (response bytes 80-91, twelve ASCII digits) is
+// `reference`, carried in bytes 15-26; empty when the reference is not one.
+QByteArray BuildCardRefundRequest(const QString& reference, qint64 amountFen, const QString& cashierCode);
+
 // What the module reads from a terminal's response.
 struct CardResponse {
     QString code;   // bytes 1-6; "000000" = approved

@@ -126,7 +126,7 @@ QList<ReturnRefund> ReturnDraft::refunds(bool couponsAsCash) const
         if (amount <= MoneyEpsilon)
             return;
         left = RoundMoney(left - amount);
-        if (as == paytype::Cash)
+        if (as == paytype::Cash || movedToCash(k.type, k.card))
             cash += amount;
         else
             out.append({as, amount, k.card, k.account, k.cardType});
@@ -145,6 +145,34 @@ QList<ReturnRefund> ReturnDraft::refunds(bool couponsAsCash) const
     if (cash > MoneyEpsilon)
         out.append({paytype::Cash, cash, QString(), QString(), 0});
     return out;
+}
+
+Result<> ReturnDraft::moveToCash(int type, const QString& card)
+{
+    if (type == paytype::Cash)
+        return Failure{QStringLiteral("现金退款不用改退现金")};
+    for (const ReturnPaymentKind& k : payments_)
+        if (k.type == type && k.card == card.trimmed()) {
+            if (!movedToCash(type, k.card))
+                movedToCash_.append({type, k.card});
+            return {};
+        }
+    return Failure{QStringLiteral("原单没有这种付款方式")};
+}
+
+bool ReturnDraft::movedToCash(int type, const QString& card) const
+{
+    return movedToCash_.contains(std::pair<int, QString>{type, card.trimmed()});
+}
+
+Result<> CheckMoveToCashGrant(const QString& cashier, const QString& grantedBy)
+{
+    const QString by = grantedBy.trimmed();
+    if (by.isEmpty())
+        return Failure{QStringLiteral("改退现金需要主管授权")};
+    if (by == cashier.trimmed())
+        return Failure{QStringLiteral("改退现金不能由收银员本人授权")};
+    return {};
 }
 
 DataPacket ReturnDraft::linesPacket() const

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace qiantai {
 
 struct ReturnDraftLine {
@@ -68,7 +70,13 @@ public:
     // Back the way it was paid: bank card, member card, customer account,
     // cash, transfer, each up to what it can still give back; coupons and
     // certificates in kind (cash when `couponsAsCash`); the rest in cash.
+    // A kind moved to cash pays its amount in cash; the others keep theirs.
     QList<ReturnRefund> refunds(bool couponsAsCash) const;
+
+    // Moves what a kind the sale was paid with (not cash) gives back to
+    // cash: for a card refund that did not go through, with a grant.
+    Result<> moveToCash(int type, const QString& card);
+    bool movedToCash(int type, const QString& card) const;
 
     // The request packets of the return.
     DataPacket linesPacket() const;
@@ -79,7 +87,11 @@ private:
     QList<ReturnDraftLine> lines_;
     QList<ReturnPaymentKind> payments_;
     DataPacket cards_;
+    QList<std::pair<int, QString>> movedToCash_;
 };
+
+// A move to cash is granted by a supervisor, never by the cashier.
+Result<> CheckMoveToCashGrant(const QString& cashier, const QString& grantedBy);
 
 // The name the till shows for a refund kind.
 QString ReturnKindName(int type);

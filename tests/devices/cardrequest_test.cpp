@@ -109,3 +109,45 @@ TEST(ParseCardResponse, ReadsTheCodeAndTheThreeKeptFields)
     EXPECT_FALSE(ParseCardResponse("0000").approved());
     EXPECT_FALSE(ParseCardResponse(QByteArray()).approved());
 }
+
+TEST(BuildCardRefundRequest, CarriesTheOriginalReferenceInTheReservedBytes)
+{
+    const struct {
+        const char* name;
+        QString reference;
+        bool built;
+    } cases[] = {
+        {"twelve digits", QStringLiteral("103000123001"), true},
+        {"blanks around it", QStringLiteral(" 103000123001 "), true},
+        {"short", QStringLiteral("10300012300"), false},
+        {"long", QStringLiteral("1030001230012"), false},
+        {"masked", QStringLiteral("1030****3001"), false},
+        {"full-width digits", QString::fromUtf8("１０３０００１２３００１"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray r = BuildCardRefundRequest(c.reference, 4550, QStringLiteral("0012"));
+        if (!c.built) {
+            EXPECT_TRUE(r.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(r.size(), 189);
+        EXPECT_EQ(At(r, 1, 2), "01");
+        EXPECT_EQ(At(r, 3, 12), "000000004550");
+        EXPECT_EQ(At(r, 15, 12), "103000123001");
+        EXPECT_EQ(At(r, 27, 16), QByteArray(16, ' '));
+        EXPECT_EQ(At(r, 43, 6), "0012  ");
+    }
+}
+
+// The reference the terminal answered is kept as it came: only card
+// numbers (13 digits and more) are masked.
+TEST(BuildCardRefundRequest, TheStoredReferenceOfASaleSurvivesMasking)
+{
+    QByteArray response(91, ' ');
+    response.replace(0, 6, "000000");
+    response.replace(79, 12, "103000123001");
+    const CardResponse parsed = ParseCardResponse(response);
+    EXPECT_EQ(parsed.gxx2, QStringLiteral("103000123001"));
+    EXPECT_FALSE(BuildCardRefundRequest(parsed.gxx2, 1, QString()).isEmpty());
+}

@@ -161,4 +161,52 @@ TEST(ReturnDraft, RefundsGoBackTheWayTheSaleWasPaid)
     }
 }
 
+// A card refund that cannot go back to its card is paid in cash: that
+// kind's amount moves, the others keep theirs; cash itself cannot move.
+TEST(ReturnDraft, AKindMovedToCashIsPaidInCashAndTheOthersKeepTheirs)
+{
+    const QString member = QStringLiteral("M0001");
+    const QList<Paid> paid{{5, 3000, 3000}, {6, 1000, 1000, member}, {0, 1998, 1998}};
+    const struct {
+        const char* name;
+        double take;
+        QList<std::pair<int, QString>> moved;
+        QList<std::pair<int, double>> refunds;
+    } cases[] = {
+        {"the bank card's part", 5998, {{5, QString()}}, {{6, 1000}, {0, 4998}}},
+        {"a part of the bank card's only", 2999, {{5, QString()}}, {{0, 2999}}},
+        {"the member card's part", 5998, {{6, member}}, {{5, 3000}, {0, 2998}}},
+        {"both cards", 5998, {{5, QString()}, {6, member}}, {{0, 5998}}},
+    };
+    for (const auto& c : cases) {
+        auto d = ReturnDraft::FromOriginal(Original({{2, 2, 5998, 5998}}, paid));
+        ASSERT_TRUE(d.ok());
+        ReturnDraft& draft = d.value();
+        if (c.take < 5998) {
+            ASSERT_TRUE(draft.setQuantity(0, c.take / 2999).ok()) << c.name;
+        }
+        for (const auto& [type, card] : c.moved) {
+            EXPECT_TRUE(draft.moveToCash(type, card).ok()) << c.name;
+            EXPECT_TRUE(draft.movedToCash(type, card)) << c.name;
+        }
+        QList<std::pair<int, double>> got;
+        for (const ReturnRefund& r : draft.refunds(false))
+            got.append({r.type, r.amount});
+        EXPECT_EQ(got, c.refunds) << c.name;
+    }
+    auto d = ReturnDraft::FromOriginal(Original({{2, 2, 5998, 5998}}, paid));
+    ASSERT_TRUE(d.ok());
+    for (const auto& [type, card] :
+         QList<std::pair<int, QString>>{{0, QString()}, {6, QStringLiteral("M0002")}, {7, QString()}})
+        EXPECT_FALSE(d.value().moveToCash(type, card).ok()) << type << " " << card.toStdString();
+    EXPECT_EQ(d.value().refunds(false).size(), 3);
+}
+
+TEST(ReturnDraft, AMoveToCashIsGrantedByAnotherEmployee)
+{
+    EXPECT_TRUE(CheckMoveToCashGrant(QStringLiteral("0001"), QStringLiteral("0002")).ok());
+    EXPECT_FALSE(CheckMoveToCashGrant(QStringLiteral("0001"), QStringLiteral(" 0001 ")).ok());
+    EXPECT_FALSE(CheckMoveToCashGrant(QStringLiteral("0001"), QString()).ok());
+}
+
 } // namespace

@@ -86,7 +86,8 @@ bool JournalFromAnswer(const QVariantList& rows, QList<JournalEntry>* journal, Q
         bool fenOk = false;
         const qint64 fen = m.value(QStringLiteral("amount_fen")).toLongLong(&fenOk);
         if ((type != QLatin1String("0") && type != QLatin1String("1")) || !fenOk ||
-            (state != QLatin1String("done") && state != QLatin1String("reversed"))) {
+            (state != QLatin1String("done") && state != QLatin1String("reversed") &&
+             state != QLatin1String("refund"))) {
             *error = QStringLiteral("卡前置机流水第%1行不正确").arg(i + 1);
             return false;
         }

@@ -21,7 +21,9 @@ struct JournalEntry {
 
 // The journal rows as the card server's JournalForDay answers them (maps
 // with id, card_type "0"/"1", card_no, document_no, cashier_code,
-// amount_fen, state "done"/"reversed"). False with `error` on anything else.
+// amount_fen, state "done"/"reversed"/"refund"). A refund is a charge of
+// the return it was made for, its amount negative. False with `error` on
+// anything else.
 bool JournalFromAnswer(const QVariantList& rows, QList<JournalEntry>* journal, QString* error);
 
 struct CardDifference {

@@ -246,6 +246,31 @@ bool ReadCards(HostContext& ctx, Original* o, QString* message)
         return false;
     for (int r = 0; r < o->cards.rowCount(); ++r)
         o->serials.insert(o->cards.value(r, 11).toString().trimmed());
+    // Each transaction's amount (fen) less what earlier returns refunded of
+    // it through the terminal: what can still go back to that card.
+    DataPacket returns;
+    if (!ctx.store->query(QStringLiteral("SELECT f_Djh, f_Ny FROM tbHostReturn WHERE f_Ydjh = ?"),
+                          {o->number}, &returns, message))
+        return false;
+    QHash<QString, qint64> refunded;
+    for (int r = 0; r < returns.rowCount(); ++r) {
+        DataPacket back;
+        if (!ctx.store->query(
+                QStringLiteral("SELECT f_YposLsh, f_Jyje FROM %1 WHERE f_Djh = ?")
+                    .arg(MonthlyTableName(returns.value(r, 1).toString(), QStringLiteral("Xykmx"))),
+                {returns.value(r, 0)}, &back, message))
+            return false;
+        for (int b = 0; b < back.rowCount(); ++b)
+            refunded[back.value(b, 0).toString().trimmed()] -= back.value(b, 1).toString().toLongLong();
+    }
+    for (int r = 0; r < o->cards.rowCount(); ++r) {
+        const QString serial = o->cards.value(r, 11).toString().trimmed();
+        if (refunded.value(serial) == 0)
+            continue;
+        const qint64 fen = o->cards.value(r, 5).toString().toLongLong() - refunded.value(serial);
+        o->cards.setValue(r, 5, QString::number(std::max<qint64>(0, fen)));
+        refunded.remove(serial);
+    }
     return true;
 }
 
@@ -391,6 +416,29 @@ bool PrepareRefunds(const ReturnDocument& doc, const Original& o, PreparedReturn
         if (!o.serials.contains(doc.cards.value(r, QStringLiteral("f_YposLsh")).toString().trimmed()))
             return Refuse(message, QStringLiteral("银行卡退款第%1行的原交易流水号不是原单").arg(r + 1) +
                                        o.number + QStringLiteral("的交易"));
+    return true;
+}
+
+// The terminal's refunds are the bank card refund: each approved, of a
+// negative amount in fen, adding up to what the return gives back by card.
+bool CheckBankCardRefunds(const ReturnDocument& doc, const PreparedReturn& p, QString* message)
+{
+    double byCard = 0;
+    for (const PaymentRow& e : p.refunds)
+        if (e.type == paytype::BankCard)
+            byCard += e.amount;
+    qint64 fen = 0;
+    for (int r = 0; r < doc.cards.rowCount(); ++r) {
+        bool ok = false;
+        const qint64 amount =
+            doc.cards.value(r, QStringLiteral("f_Jyje")).toString().trimmed().toLongLong(&ok);
+        if (!ok || amount >= 0)
+            return Refuse(message, QStringLiteral("银行卡退款第%1行的金额必须是负数（分）").arg(r + 1));
+        fen -= amount;
+    }
+    if (fen != std::llround(RoundMoney(byCard) * 100))
+        return Refuse(message, QStringLiteral("银行卡退款") + Money(byCard) + QStringLiteral("与卡终端退款") +
+                                   Money(double(fen) / 100.0) + QStringLiteral("不符"));
     return true;
 }
 
@@ -655,8 +703,8 @@ bool RecordOnce(HostContext& ctx, const ReturnDocument& doc, QString* message)
     if (!ReadOriginal(ctx, doc.original, &o, message) || !PrepareLines(doc, o, &p, message) ||
         !PrepareRefunds(doc, o, &p, message) || !BookReturnedLines(ctx, o, p, message) ||
         !TakeBackUnits(ctx, doc, o, p, message) || !BookRefunds(ctx, o, p, message) ||
-        !StoreReturn(ctx, doc, o, p, message) || !CreditCustomerAccounts(ctx, p, message) ||
-        !guard.commit(message))
+        !CheckBankCardRefunds(doc, p, message) || !StoreReturn(ctx, doc, o, p, message) ||
+        !CreditCustomerAccounts(ctx, p, message) || !guard.commit(message))
         return false;
     qCInfo(lcHostStore).noquote() << "return" << doc.number << "of" << o.number << "refund" << Money(p.total);
     return true;

@@ -14,7 +14,8 @@
 
 namespace qiantai::host {
 
-// A sale as a return sees it now, in the contract's return columns.
+// A sale as a return sees it now, in the contract's return columns; its
+// terminal transactions (`cards`) with f_Jyje what is left of each in fen.
 struct ReturnOriginal {
     QString number, month; // the sale and the month of its tables
     DataPacket header, lines, payments, cards;

@@ -141,8 +141,10 @@ struct StoreHostOperations {
         // is an authorization: the day report names who gave it. The return
         // right is the return's, the others the open sale's; the cash drawer's
         // is no document's: its log names who gave it.
+        const QString right = r.rightCode.trimmed();
         const bool returning =
-            r.rightCode.trimmed() == QLatin1String(op::ReturnRight) && !h.return_.isEmpty();
+            (right == QLatin1String(op::ReturnRight) || right == QLatin1String(op::RefundToCashRight)) &&
+            !h.return_.isEmpty();
         const QString& document = returning ? h.return_ : h.document_;
         const QString& cashier = returning ? h.returnCashier_ : h.documentCashier_;
         QString msg;

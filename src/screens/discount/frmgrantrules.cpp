@@ -11,6 +11,8 @@ QString GrantHeading(const QString& right)
         return QStringLiteral("退货授权");
     if (right == RightOpenDrawer)
         return QStringLiteral("开钱箱授权");
+    if (right == RightRefundToCash)
+        return QStringLiteral("改退现金授权");
     return right == RightBelowCost ? QStringLiteral("低于进价授权") : QStringLiteral("低于最低售价授权");
 }
 
@@ -18,6 +20,8 @@ QString GrantMissingRightMessage(const QString& right, const QString& typedCode)
 {
     if (right == RightOpenDrawer)
         return QStringLiteral("职员 ") + typedCode + QStringLiteral(" 没有开钱箱的权限");
+    if (right == RightRefundToCash)
+        return QStringLiteral("职员 ") + typedCode + QStringLiteral(" 没有改退现金的权限");
     const QString missing = right == RightReturnGoods ? QStringLiteral(" 没有退货的权限")
                             : right == RightBelowCost ? QStringLiteral(" 没有低于最后进价的权限")
                                                       : QStringLiteral(" 没有低于最低售价的权限");

@@ -13,9 +13,11 @@ class HostService;
 
 // The right to take goods back against a sale.
 inline const QString RightReturnGoods = QString::fromLatin1(contract::ReturnRight);
+// The right to pay a return's card refund out in cash.
+inline const QString RightRefundToCash = QString::fromLatin1(contract::RefundToCashRight);
 
 // "退货授权" for returns, "低于进价授权" for the right to sell below cost,
-// "开钱箱授权" for the drawer,
+// "开钱箱授权" for the drawer, "改退现金授权" for a card refund paid in cash,
 // "低于最低售价授权" otherwise.
 QString GrantHeading(const QString& right);
 

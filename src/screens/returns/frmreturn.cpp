@@ -1,18 +1,23 @@
 #include "screens/returns/frmreturn.h"
 
+#include "base/logcategories.h"
 #include "base/numbertext.h"
 #include "devices/systemclock.h"
 #include "hostcalls/hostservice.h"
 #include "report/report.h"
 #include "report/reportprinter.h"
+#include "sale/packets.h"
 #include "sale/returnserials.h"
 #include "sale/salesession.h"
 #include "sale/tilldrawer.h"
 #include "screens/checkout/draweropening.h"
 #include "screens/checkout/receipt.h"
+#include "screens/discount/frmgrant.h"
+#include "screens/discount/frmgrantrules.h"
 #include "screens/lookups/frminputxlh.h"
 #include "screens/lookups/inputquery.h"
 #include "screens/lookups/showhostmessage.h"
+#include "screens/returns/cardrefunds.h"
 #include "screens/returns/returnslip.h"
 
 #include <QHeaderView>
@@ -27,7 +32,12 @@ namespace {
 
 const QString Caption = QStringLiteral("退货");
 const QString LinesHint = QStringLiteral("Enter 修改退货数量  F4 删除  F1 退款  Esc 放弃退货");
-const QString RefundHint = QStringLiteral("Enter 确认退货并打印退货单  Esc 返回修改");
+const QString RefundHint = QStringLiteral("Enter 确认退货并打印退货单  F5 卡退款改退现金  Esc 返回修改");
+
+bool IsCardRefund(const ReturnRefund& r)
+{
+    return r.type == paytype::BankCard || r.type == paytype::MemberCard;
+}
 
 QString Quantity(double v)
 {
@@ -107,6 +117,8 @@ TfrmReturn::TfrmReturn(QWidget* parent, SaleSession& session, ReturnDraft draft,
     if (grid_->rowCount() > 0)
         grid_->selectRow(0);
 }
+
+TfrmReturn::~TfrmReturn() = default;
 
 void TfrmReturn::refresh()
 {
@@ -191,26 +203,95 @@ void TfrmReturn::showRefunds()
         return;
     }
     refunds_ = draft_.refunds(couponsAsCash_);
-    for (const ReturnRefund& r : refunds_)
-        if (r.type == paytype::BankCard || r.type == paytype::MemberCard) {
-            // Card refunds go through the card terminal and the card
-            // server, which this till does not do yet.
-            message(QStringLiteral("原单有") + ReturnKindName(r.type) +
-                        QStringLiteral("付款，本收银台还不能退回到卡上，请到服务台办理退货"),
-                    int(InfoKind::Statement));
-            return;
-        }
+    showRefundText();
+    confirming_ = true;
+    setKeyHint(RefundHint);
+}
+
+void TfrmReturn::showRefundText()
+{
     QStringList lines;
     for (const ReturnRefund& r : refunds_)
         lines.append(QStringLiteral("退") + ReturnKindName(r.type) + QStringLiteral("：") +
                      MoneyText(r.amount));
     refundText_->setText(lines.join(QStringLiteral("  ")));
-    confirming_ = true;
-    setKeyHint(RefundHint);
+}
+
+// The card refunds first, each once; the return is recorded only after
+// all went through. A refusal may move that kind to cash; an unknown
+// outcome is only tried again (the same refund id, answered as done).
+bool TfrmReturn::makeCardRefunds()
+{
+    if (!cardRefunds_) {
+        QString error;
+        cardGateway_ = StationReturnCardGateway(session_, error);
+        if (!cardGateway_) {
+            message(error, int(InfoKind::Statement));
+            return false;
+        }
+        HostService host(session_.HostObject.get());
+        cardRefunds_ = std::make_unique<ReturnCardRefunds>(
+            *cardGateway_,
+            CardRefundContext{number_, draft_.original(), session_.Dybm, session_.Syybm, HostDateText(host),
+                              draft_.originalCards(), draft_.payments(), [] { return ModuleClock().Now(); }});
+    }
+    const ReturnCardRefunds::Outcome o = cardRefunds_->run(refunds_);
+    if (o.status == ReturnCardRefunds::Status::Done)
+        return true;
+    if (o.status == ReturnCardRefunds::Status::Unknown ||
+        cardRefunds_->started(o.refund.type, o.refund.card)) {
+        message(o.message, int(InfoKind::Statement));
+        return false;
+    }
+    if (message(o.message + QStringLiteral("\n是否把") + ReturnKindName(o.refund.type) +
+                    QStringLiteral("退款") + MoneyText(o.refund.amount) +
+                    QStringLiteral("改退现金（需要主管授权）？"),
+                int(InfoKind::Question)) == 1)
+        moveToCash(o.refund);
+    return false;
+}
+
+void TfrmReturn::moveToCash(const ReturnRefund& refund)
+{
+    if (cardRefunds_ && cardRefunds_->started(refund.type, refund.card)) {
+        message(ReturnKindName(refund.type) + QStringLiteral("退款已经或可能已经退回卡上，不能改退现金"),
+                int(InfoKind::Statement));
+        return;
+    }
+    QString grantedBy;
+    if (!AuthorizeRight(this, session_.HostObject.get(), RightRefundToCash, &grantedBy))
+        return;
+    Result<> moved = CheckMoveToCashGrant(session_.Syybm, grantedBy);
+    if (moved)
+        moved = draft_.moveToCash(refund.type, refund.card);
+    if (!moved) {
+        message(moved.error(), int(InfoKind::Statement));
+        return;
+    }
+    qCInfo(lcCardCharges).noquote() << "return" << number_ << ReturnKindName(refund.type) << "refund"
+                                    << MoneyText(refund.amount) << "moved to cash, granted by" << grantedBy;
+    refunds_ = draft_.refunds(couponsAsCash_);
+    showRefundText();
+}
+
+// F5: the first card refund not made yet goes to cash.
+void TfrmReturn::moveCardRefundToCash()
+{
+    for (const ReturnRefund& r : std::as_const(refunds_))
+        if (IsCardRefund(r) && !(cardRefunds_ && cardRefunds_->started(r.type, r.card))) {
+            if (message(QStringLiteral("把") + ReturnKindName(r.type) + QStringLiteral("退款") +
+                            MoneyText(r.amount) + QStringLiteral("改退现金（需要主管授权）？"),
+                        int(InfoKind::Question)) == 1)
+                moveToCash(r);
+            return;
+        }
+    message(QStringLiteral("没有可改退现金的卡退款"), int(InfoKind::Statement));
 }
 
 void TfrmReturn::record()
 {
+    if (!makeCardRefunds())
+        return;
     HostService host(session_.HostObject.get());
     contract::SaveReturn::Request request{number_,
                                           session_.Syybm,
@@ -219,7 +300,7 @@ void TfrmReturn::record()
                                           draft_.original(),
                                           draft_.linesPacket(),
                                           ReturnDraft::RefundPacket(refunds_),
-                                          contract::PacketWithColumns(contract::CardColumns),
+                                          CardPacket(cardRefunds_->records()),
                                           ReturnSerialsPacket(draft_.lines())};
     if (!host.SaveReturn(request)) {
         ShowHostMessage(host.lastError(), QStringLiteral("退货时出错"), QString(), InfoKind::Statement, this);
@@ -250,6 +331,19 @@ void TfrmReturn::record()
 bool TfrmReturn::frameKey(QKeyEvent* event)
 {
     if (IsEscKey(event)) {
+        // Money went back to a card: leaving would lose the return that
+        // accounts for it.
+        if (cardRefunds_ && cardRefunds_->anyDone()) {
+            if (message(
+                    QStringLiteral(
+                        "已有款项退回或可能已退回卡上，放弃将不保存退货单，请联系主管处理。\n确实要放弃吗？"),
+                    int(InfoKind::Question)) == 1) {
+                qCWarning(lcCardCharges).noquote()
+                    << "return" << number_ << "of" << draft_.original() << "left after card refunds";
+                finish(QDialog::Rejected);
+            }
+            return true;
+        }
         if (confirming_) {
             confirming_ = false;
             refundText_->clear();
@@ -266,8 +360,13 @@ bool TfrmReturn::frameKey(QKeyEvent* event)
             changeQuantity();
         return true;
     }
-    if (confirming_)
+    if (confirming_) {
+        if (event->key() == Qt::Key_F5) {
+            moveCardRefundToCash();
+            return true;
+        }
         return event->key() != Qt::Key_Up && event->key() != Qt::Key_Down;
+    }
     switch (event->key()) {
     case Qt::Key_F1:
         showRefunds();

@@ -406,7 +406,7 @@ TEST_P(DayReportTest, ReturnsAreReportedApartAndCashToHandInIsNetOfCashRefunds)
         ASSERT_TRUE(call(dispid::SaveReturn, args).toBool()) << args.last().toString().toStdString();
     };
     giveBack(QStringLiteral("0002"), a_, {{0, 2999}}, {});
-    QStringList bankRefund = BankCardRow(QString(), QStringLiteral("100000"), QStringLiteral("2"));
+    QStringList bankRefund = BankCardRow(QString(), QStringLiteral("-100000"), QStringLiteral("2"));
     bankRefund[12] = QStringLiteral("1");
     giveBack(QStringLiteral("0001"), b_,
              {{5, 1000},

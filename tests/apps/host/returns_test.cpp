@@ -143,9 +143,12 @@ TEST_P(ReturnsTest, EachPaymentKindIsRefundedUpToWhatItPaid)
     EXPECT_EQ(paid, (QMap<int, double>{{0, 1998}, {5, 3000}, {6, 1000}}));
     ASSERT_EQ(a.cards.rowCount(), 1);
 
+    // The terminal's refund: its amount in fen, negative.
     QStringList refundRow =
-        BankCardRow(QString(), QStringLiteral("149900"), QStringLiteral("20240616000002"));
+        BankCardRow(QString(), QStringLiteral("-299900"), QStringLiteral("20240616000002"));
     refundRow[12] = serial;
+    QStringList positiveRow = refundRow;
+    positiveRow[5] = QStringLiteral("299900");
     QStringList strangerRow = refundRow;
     strangerRow[12] = QStringLiteral("20240101999999");
     const Pay member{6, 1500, QStringLiteral("M0001"), QStringLiteral("A0001")};
@@ -159,6 +162,9 @@ TEST_P(ReturnsTest, EachPaymentKindIsRefundedUpToWhatItPaid)
         {"a bank card transaction of another sale", {{5, 2999}}, {strangerRow}, "原交易流水号"},
         {"a kind the sale was not paid with", {{7, 2999, QStringLiteral("000001")}}, {}, "只付了0.00"},
         {"refunds short of the return", {{5, 2000}}, {refundRow}, "不符"},
+        {"a bank card refund without its terminal transaction", {{5, 2999}}, {}, "银行卡退款"},
+        {"a terminal refund of another amount", {{5, 1999}, {0, 1000}}, {refundRow}, "银行卡退款"},
+        {"a terminal refund with a positive amount", {{5, 2999}}, {positiveRow}, "银行卡退款"},
     };
     for (const auto& c : refused) {
         QVariantList args = returnArgs(returnNumber(), sale, {{0, 1}}, c.refunds, c.cards);
@@ -177,8 +183,12 @@ TEST_P(ReturnsTest, EachPaymentKindIsRefundedUpToWhatItPaid)
     EXPECT_EQ(storeValue(QStringLiteral("SELECT f_YposLsh FROM tb202406_Xykmx WHERE f_Djh = ?"), {first})
                   .toString(),
               serial);
+    // The sale's terminal transaction shows what is left of it to refund.
+    ASSERT_TRUE(load(sale, &a));
+    ASSERT_EQ(a.cards.rowCount(), 1);
+    EXPECT_EQ(a.cards.value(0, QStringLiteral("f_Jyje")).toString(), QStringLiteral("100"));
     QStringList lastRow = refundRow;
-    lastRow[5] = QStringLiteral("100");
+    lastRow[5] = QStringLiteral("-100");
     QVariantList rest = returnArgs(
         returnNumber(), sale, {{0, 1}},
         {{5, 1}, {6, 1000, QStringLiteral("M0001"), QStringLiteral("A0001")}, {0, 1998}}, {lastRow});
@@ -300,6 +310,21 @@ TEST_P(ReturnsTest, GrantsAreNotedAgainstTheDocumentTheyAuthorize)
     EXPECT_EQ(grants.value(1, 0).toString(), QStringLiteral("9920"));
     EXPECT_EQ(grants.value(1, 1).toString(), giveBack);
     EXPECT_EQ(grants.value(1, 2).toString(), QStringLiteral("0001"));
+}
+
+// A card refund moved to cash is a supervisor's grant of its own right,
+// noted against the return like the return's own.
+TEST_P(ReturnsTest, AMoveToCashGrantIsNotedAgainstTheReturn)
+{
+    allocate();
+    const QString giveBack = returnNumber();
+    QVariantList args{QStringLiteral("0002"), QString::fromLatin1(op::RefundToCashRight)};
+    ASSERT_TRUE(call(dispid::CheckPermission, args).toBool());
+    const DataPacket grants =
+        query(QStringLiteral("Select f_Djh From tbHostGrant Where f_Sqr = '0002' And f_Qxbm = '%1'")
+                  .arg(QLatin1String(op::RefundToCashRight)));
+    ASSERT_EQ(grants.rowCount(), 1);
+    EXPECT_EQ(grants.value(0, 0).toString(), giveBack);
 }
 
 TEST_P(ReturnsTest, TwoTillsReturningTheSameLineAtOnceStoreOneReturn)

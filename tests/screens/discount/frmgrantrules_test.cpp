@@ -20,6 +20,8 @@ TEST(GrantRulesTest, TextsPerRight)
     EXPECT_EQ(GrantMissingRightMessage("9920", "0012"), QStringLiteral("职员 0012 没有退货的权限"));
     EXPECT_EQ(GrantHeading("9921"), QStringLiteral("开钱箱授权"));
     EXPECT_EQ(GrantMissingRightMessage("9921", "0001"), QStringLiteral("职员 0001 没有开钱箱的权限"));
+    EXPECT_EQ(GrantHeading("9922"), QStringLiteral("改退现金授权"));
+    EXPECT_EQ(GrantMissingRightMessage("9922", "0001"), QStringLiteral("职员 0001 没有改退现金的权限"));
 }
 
 namespace {

@@ -1,0 +1,229 @@
+#include "screens/returns/cardrefunds.h"
+
+#include "base/cardmask.h"
+#include "base/inifile.h"
+#include "base/logcategories.h"
+#include "base/money.h"
+#include "base/numbertext.h"
+#include "devices/cardfrontendstation.h"
+#include "devices/cardrequest.h"
+#include "sale/salesession.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+
+#include <cmath>
+
+namespace qiantai {
+
+namespace {
+
+QString KindKey(int type, const QString& card)
+{
+    return QString::number(type) + QLatin1Char('|') + card.trimmed();
+}
+
+class StationGateway : public ReturnCardGateway {
+public:
+    StationGateway(CardTerminalSettings terminal, CardFrontEndSettings frontEnd, QString frontEndError)
+        : terminal_(std::move(terminal)), frontEnd_(std::move(frontEnd)),
+          frontEndError_(std::move(frontEndError))
+    {
+    }
+    CardTerminalResult transact(const QByteArray& request) override { return terminal_.transact(request); }
+    CardFrontEndResult refundMemberCard(const QVariantList& request) override
+    {
+        if (!frontEndError_.isEmpty()) {
+            CardFrontEndResult r;
+            r.status = CardFrontEndStatus::ConnectionFailed;
+            r.error = frontEndError_;
+            return r;
+        }
+        return CardFrontEndClient(frontEnd_).refundCharge(request);
+    }
+
+private:
+    LibraryCardTerminal terminal_;
+    CardFrontEndSettings frontEnd_;
+    QString frontEndError_;
+};
+
+ReturnCardRefunds::Outcome Stopped(ReturnCardRefunds::Status status, const ReturnRefund& refund,
+                                   const QString& message)
+{
+    return {status, refund, message};
+}
+
+} // namespace
+
+std::unique_ptr<ReturnCardGateway> StationReturnCardGateway(const SaleSession& s, QString& error)
+{
+    CardTerminalSettings terminal;
+    terminal.library =
+        StationIni::value(QStringLiteral("CardTerminal"), QStringLiteral("Library"), terminal.library);
+    CardFrontEndSettings frontEnd;
+    QString frontEndError;
+    // A return without member card refunds needs no front-end: its missing
+    // address is told only when one is asked.
+    if (!StationFrontEndSettings(s.Yckqzj, frontEnd, frontEndError) && frontEndError.isEmpty())
+        frontEndError = QStringLiteral("没有设置卡前置机");
+    error.clear();
+    return std::make_unique<StationGateway>(terminal, frontEnd, frontEndError);
+}
+
+Result<QList<BankRefundPart>> PlanBankRefund(const DataPacket& originalCards, double amount)
+{
+    qint64 rest = std::llround(RoundMoney(amount) * 100);
+    qint64 available = 0;
+    QList<BankRefundPart> parts;
+    for (int r = 0; r < originalCards.rowCount(); ++r) {
+        const auto text = [&](const char* column) {
+            return originalCards.value(r, QString::fromLatin1(column)).toString().trimmed();
+        };
+        if (text("f_Jydm") != QLatin1String("PCA"))
+            continue;
+        const qint64 left = std::max<qint64>(0, text("f_Jyje").toLongLong());
+        available += left;
+        const qint64 take = std::min(rest, left);
+        if (take <= 0)
+            continue;
+        parts.append({text("f_2gxx"), text("f_Poslsh"), take});
+        rest -= take;
+    }
+    if (rest > 0)
+        return Failure{QStringLiteral("原单的银行卡交易只能再退") + MoneyText(double(available) / 100.0)};
+    return parts;
+}
+
+QString MemberRefundId(const QString& original, const QString& card, qint64 refundedBeforeFen,
+                       qint64 amountFen, const QString& cashier)
+{
+    const QString id = QStringList{original.trimmed(),
+                                   QString::number(paytype::MemberCard),
+                                   card.trimmed(),
+                                   QString::number(refundedBeforeFen),
+                                   QString::number(amountFen),
+                                   cashier.trimmed()}
+                           .join(QLatin1Char('-'));
+    if (id.size() <= 64)
+        return id;
+    // Long codes: their digest keeps the id within what the server takes.
+    return original.trimmed().left(20) + QLatin1Char('-') +
+           QString::fromLatin1(
+               QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(40));
+}
+
+ReturnCardRefunds::ReturnCardRefunds(ReturnCardGateway& gateway, CardRefundContext context)
+    : gateway_(gateway), context_(std::move(context))
+{
+}
+
+bool ReturnCardRefunds::started(int type, const QString& card) const
+{
+    if (type == paytype::BankCard && !bankDone_.isEmpty())
+        return true;
+    return done_.contains(KindKey(type, card)) || uncertain_.contains(KindKey(type, card));
+}
+
+ReturnCardRefunds::Outcome ReturnCardRefunds::run(const QList<ReturnRefund>& refunds)
+{
+    for (const ReturnRefund& r : refunds) {
+        if (done_.contains(KindKey(r.type, r.card)))
+            continue;
+        Outcome o;
+        if (r.type == paytype::BankCard)
+            o = bankCard(r);
+        else if (r.type == paytype::MemberCard)
+            o = memberCard(r);
+        else
+            continue;
+        if (o.status == Status::Unknown)
+            uncertain_.insert(KindKey(r.type, r.card));
+        if (o.status != Status::Done)
+            return o;
+        uncertain_.remove(KindKey(r.type, r.card));
+        done_.insert(KindKey(r.type, r.card), r.amount);
+    }
+    return {};
+}
+
+ReturnCardRefunds::Outcome ReturnCardRefunds::bankCard(const ReturnRefund& refund)
+{
+    const Result<QList<BankRefundPart>> plan = PlanBankRefund(context_.originalCards, refund.amount);
+    if (!plan)
+        return Stopped(Status::Refused, refund, plan.error());
+    for (const BankRefundPart& part : plan.value()) {
+        // A part refunded before (then a later part failed) is not sent again.
+        const qint64 fen = part.fen - bankDone_.value(part.reference);
+        if (fen <= 0)
+            continue;
+        const QByteArray request = BuildCardRefundRequest(part.reference, fen, context_.cashier);
+        if (request.isEmpty())
+            return Stopped(Status::Refused, refund,
+                           QStringLiteral("原单银行卡交易的参考号") + part.reference +
+                               QStringLiteral("不正确"));
+        const CardTerminalResult answer = gateway_.transact(request);
+        if (!answer.ok)
+            return Stopped(Status::Refused, refund, answer.error);
+        const CardResponse response = ParseCardResponse(answer.response);
+        if (!response.approved())
+            return Stopped(Status::Refused, refund, QStringLiteral("银行卡退款失败，错误码") + response.code);
+        const QDateTime now = context_.now ? context_.now() : QDateTime::currentDateTime();
+        TXykDetail& record = records_.Add();
+        record.f_Bmbm = context_.department;
+        record.f_Djh = context_.returnNumber;
+        record.f_Rzrq = context_.hostDate;
+        record.f_Jydm = response.transactionCode();
+        record.f_Khxx = MaskCardNumbersIn(response.khxx);
+        record.f_Jyje = QString::number(-fen);
+        record.f_Jysk = now.toString(QStringLiteral("HHmmss"));
+        record.f_Jyrq = now.toString(QStringLiteral("MMdd"));
+        record.f_2gxx = MaskCardNumbersIn(response.gxx2);
+        record.f_3gxx = MaskCardNumbersIn(response.gxx3);
+        record.f_Poslsh = record.f_2gxx;
+        record.f_YposLsh = part.serial;
+        bankDone_[part.reference] += fen;
+        qCInfo(lcCardCharges).noquote()
+            << "bank card refund of" << part.reference << "fen" << fen << "return" << context_.returnNumber;
+    }
+    return {};
+}
+
+ReturnCardRefunds::Outcome ReturnCardRefunds::memberCard(const ReturnRefund& refund)
+{
+    double refundedBefore = 0;
+    for (const ReturnPaymentKind& k : context_.paid)
+        if (k.type == refund.type && k.card == refund.card.trimmed())
+            refundedBefore = k.paid - k.refundable;
+    const QVariantList request{
+        MemberRefundId(context_.original, refund.card, std::llround(RoundMoney(refundedBefore) * 100),
+                       std::llround(RoundMoney(refund.amount) * 100), context_.cashier),
+        context_.original,
+        refund.card,
+        RoundMoney(refund.amount),
+        context_.returnNumber,
+        context_.cashier};
+    const CardFrontEndResult r = gateway_.refundMemberCard(request);
+    switch (r.status) {
+    case CardFrontEndStatus::Ok:
+        qCInfo(lcCardCharges).noquote() << "member card refund" << MaskCardNumber(refund.card) << "return"
+                                        << context_.returnNumber << MoneyText(refund.amount);
+        return {};
+    case CardFrontEndStatus::Refused:
+        return Stopped(Status::Refused, refund,
+                       QStringLiteral("会员卡退款被拒绝：") +
+                           (r.refusal.typeId() == QMetaType::QStringList
+                                ? r.refusal.toStringList().join(QLatin1Char(' '))
+                                : r.refusal.toString()));
+    case CardFrontEndStatus::ConnectionFailed:
+        // Never reached the front-end: nothing went back.
+        return Stopped(Status::Refused, refund, QStringLiteral("会员卡退款失败：") + r.error);
+    default:
+        // Sent without an answer: only the same refund again may follow.
+        return Stopped(Status::Unknown, refund,
+                       QStringLiteral("会员卡退款结果未知：") + r.error +
+                           QStringLiteral("\n请再按Enter重试"));
+    }
+}
+
+} // namespace qiantai
