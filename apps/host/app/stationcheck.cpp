@@ -388,7 +388,8 @@ private:
 
     void frontEnd()
     {
-        const QString what = QStringLiteral("card front-end yckqzj = %1").arg(yckqzj_);
+        const QString what = yckqzj_.isEmpty() ? QStringLiteral("card front-end yckqzj (not set)")
+                                               : QStringLiteral("card front-end yckqzj = %1").arg(yckqzj_);
         CardFrontEndSettings settings;
         QString error;
         if (!StationFrontEndSettings(yckqzj_, settings, error)) {
