@@ -1,6 +1,7 @@
 -- Terminal refunds of a sale's bank card transactions, registered as soon
--- as the terminal approved them (f_Poslsh the refund's own serial), before
--- their return is recorded: f_Ydjh the sale, f_YposLsh its transaction,
+-- as the terminal approved them (f_Poslsh the refund's own serial, which a
+-- terminal may repeat for another transaction: a refund is its sale,
+-- transaction, serial and amount), before their return is recorded: f_Ydjh the sale, f_YposLsh its transaction,
 -- f_Jyje the refund in fen (negative), f_Thje the whole bank card refund it
 -- is part of (fen), f_Syybm the cashier and f_Djh the return number the
 -- till had then; the card record's own columns as the return stores them.
@@ -8,7 +9,7 @@
 -- refund not yet part of a return counts against what is left of its
 -- transaction by itself.
 CREATE TABLE tbHostCardRefund (
-    f_Poslsh  VARCHAR(20) NOT NULL PRIMARY KEY,
+    f_Poslsh  VARCHAR(20) NOT NULL,
     f_Ydjh    VARCHAR(20) NOT NULL,
     f_YposLsh VARCHAR(20) NOT NULL,
     f_Jyje    BIGINT NOT NULL,
@@ -25,6 +26,6 @@ CREATE TABLE tbHostCardRefund (
     f_3gxx    VARCHAR(255) NOT NULL DEFAULT '',
     f_zdxx    VARCHAR(20) NOT NULL DEFAULT '',
     f_Thdjh   VARCHAR(20),
-    f_Sj      VARCHAR(19) NOT NULL DEFAULT ''
+    f_Sj      VARCHAR(19) NOT NULL DEFAULT '',
+    PRIMARY KEY (f_Ydjh, f_YposLsh, f_Poslsh, f_Jyje)
 );
-CREATE INDEX tbHostCardRefund_Ydjh ON tbHostCardRefund (f_Ydjh);

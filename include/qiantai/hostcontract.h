@@ -791,10 +791,10 @@ struct LoadReturnOriginal {
 // negative fen, f_YposLsh the original's serial, f_Poslsh the refund's
 // own), `refundFen` the whole bank card refund it is part of. It counts
 // against what is left of the transaction at once; SaveReturn attaches it
-// to the return whose card rows name its f_Poslsh. Until then
-// LoadReturnOriginal answers it among the cards with PendingCardColumns
-// filled (a sale's own transactions leave them empty). A retry of the same
-// refund is answered as registered.
+// to the return whose card rows name it (f_YposLsh, f_Poslsh and f_Jyje).
+// Until then LoadReturnOriginal answers it among the cards with
+// PendingCardColumns filled (a sale's own transactions leave them empty).
+// A retry of the same refund is answered as registered.
 inline constexpr ColumnSpec PendingCardColumns[] = {
     {"f_Syybm", FieldType::Text, 20}, // the cashier who made it
     {"f_Thje", FieldType::Text, 20},  // the whole bank card refund it is part of, fen

@@ -20,14 +20,17 @@ QString Text(const DataPacket& p, const char* column)
     return p.value(0, QString::fromLatin1(column)).toString().trimmed();
 }
 
-// The recorded return a registered refund is part of; empty when none.
-bool AttachedTo(Database& store, const QString& serial, QString* number, DataPacket* row, QString* message)
+// The recorded return a registered refund is part of, empty while none;
+// `found` whether it is registered.
+bool AttachedTo(Database& store, const QVariantList& key, QString* number, bool* found, QString* message)
 {
-    if (!store.query(QStringLiteral("SELECT f_Ydjh, f_YposLsh, f_Jyje, f_Syybm, f_Thdjh FROM "
-                                    "tbHostCardRefund WHERE f_Poslsh = ?"),
-                     {serial}, row, message))
+    QVariant v;
+    if (!store.scalar(
+            QStringLiteral("SELECT COALESCE(f_Thdjh, '') FROM tbHostCardRefund WHERE f_Ydjh = ? AND "
+                           "f_YposLsh = ? AND f_Poslsh = ? AND f_Jyje = ?"),
+            key, &v, found, message))
         return false;
-    *number = row->rowCount() ? row->value(0, 4).toString() : QString();
+    *number = v.toString();
     return true;
 }
 
@@ -74,19 +77,14 @@ bool RegisterCardRefund(HostContext& ctx, const CardRefundRegistration& r, QStri
                 "INSERT INTO tbHostCardRefund (f_Poslsh, f_Ydjh, f_YposLsh, f_Jyje, f_Thje, f_Syybm, "
                 "f_Djh, f_Bmbm, f_Rzrq, f_Jydm, f_Khxx, f_Jysk, f_Jyrq, f_2gxx, f_3gxx, f_zdxx, "
                 "f_Sj) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT "
-                "(f_Poslsh) DO NOTHING"),
+                "(f_Ydjh, f_YposLsh, f_Poslsh, f_Jyje) DO NOTHING"),
             binds, message))
         return false;
-    // A retry finds its own row; anything else under the serial refuses.
+    // A retry finds its own row, which may be part of a return already.
     QString attached;
-    DataPacket stored;
-    if (!AttachedTo(*ctx.store, serial, &attached, &stored, message))
+    bool registered = false;
+    if (!AttachedTo(*ctx.store, {original, transaction, serial, fen}, &attached, &registered, message))
         return false;
-    if (stored.rowCount() != 1 || stored.value(0, 0).toString() != original ||
-        stored.value(0, 1).toString() != transaction || stored.value(0, 2).toLongLong() != fen ||
-        stored.value(0, 3).toString() != r.cashier.trimmed())
-        return Refuse(message, QStringLiteral("终端流水号") + serial +
-                                   QStringLiteral("已登记为另一笔银行卡退款，没有作任何修改"));
     if (!attached.isEmpty())
         return Refuse(message, QStringLiteral("终端流水号") + serial +
                                    QStringLiteral("的银行卡退款已记入退货单") + attached);
@@ -120,26 +118,25 @@ bool AttachCardRefunds(Database& store, const QString& original, const QString& 
         const qint64 fen = cards.value(r, QStringLiteral("f_Jyje")).toString().trimmed().toLongLong();
         if (serial.isEmpty())
             continue;
+        const QString transaction = cards.value(r, QStringLiteral("f_YposLsh")).toString().trimmed();
+        const QVariantList key{original, transaction, serial, fen};
         int n = 0;
-        if (!store.execCount(QStringLiteral("UPDATE tbHostCardRefund SET f_Thdjh = ? WHERE f_Poslsh = ? AND "
-                                            "f_Ydjh = ? AND f_Jyje = ? AND f_Thdjh IS NULL"),
-                             {returnNumber, serial, original, fen}, &n, message))
+        if (!store.execCount(
+                QStringLiteral("UPDATE tbHostCardRefund SET f_Thdjh = ? WHERE f_Ydjh = ? AND "
+                               "f_YposLsh = ? AND f_Poslsh = ? AND f_Jyje = ? AND f_Thdjh IS NULL"),
+                QVariantList{returnNumber} + key, &n, message))
             return false;
         if (n == 1)
             continue;
         // Not registered (the terminal's answer went straight into the
         // return): nothing to attach.
         QString attached;
-        DataPacket stored;
-        if (!AttachedTo(store, serial, &attached, &stored, message))
+        bool found = false;
+        if (!AttachedTo(store, key, &attached, &found, message))
             return false;
-        if (stored.rowCount() == 0)
-            continue;
-        if (!attached.isEmpty())
+        if (found)
             return Refuse(message,
                           QStringLiteral("银行卡退款") + serial + QStringLiteral("已记入退货单") + attached);
-        return Refuse(message,
-                      QStringLiteral("银行卡退款") + serial + QStringLiteral("登记的原单或金额与退货单不同"));
     }
     return true;
 }

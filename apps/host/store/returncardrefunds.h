@@ -17,8 +17,9 @@ struct CardRefundRegistration {
 };
 
 // Refuses a refund of a transaction that is not the sale's, a non-negative
-// amount and a serial registered with other content or already part of a
-// return; the same registration again is answered as registered.
+// amount, and one already part of a return; the same registration again
+// (the sale, its transaction, the refund's serial and amount) is answered
+// as registered.
 bool RegisterCardRefund(HostContext& ctx, const CardRefundRegistration& r, QString* message);
 
 // The sale's registered refunds not yet part of a return, in the card
@@ -27,8 +28,8 @@ bool RegisterCardRefund(HostContext& ctx, const CardRefundRegistration& r, QStri
 bool ReadPendingCardRefunds(Database& store, const QString& original, DataPacket* rows, QString* message);
 
 // In the return's transaction: its terminal refunds (`cards`) registered
-// for `original` become part of it; one already part of another return,
-// or registered with another sale or amount, refuses the return.
+// for `original` become part of it; one already part of another return
+// refuses the return.
 bool AttachCardRefunds(Database& store, const QString& original, const QString& returnNumber,
                        const DataPacket& cards, QString* message);
 

@@ -385,8 +385,6 @@ TEST_P(ReturnsTest, ARegisteredTerminalRefundCountsAtOnceAndJoinsOneReturn)
     // A retry of the same registration is answered as registered.
     ASSERT_TRUE(registerRefund(sale, stopped, refundRow, 299900, &refusal)) << refusal.toStdString();
 
-    QStringList otherAmount = refundRow;
-    otherAmount[5] = QStringLiteral("-100");
     QStringList stranger = refundRow;
     stranger[11] = QStringLiteral("20240616000003");
     stranger[12] = QStringLiteral("20240101999999");
@@ -399,7 +397,6 @@ TEST_P(ReturnsTest, ARegisteredTerminalRefundCountsAtOnceAndJoinsOneReturn)
         QStringList row;
         const char* refusal;
     } refused[] = {
-        {"its terminal serial again with other content", sale, otherAmount, "20240616000002"},
         {"a transaction of another sale", sale, stranger, "原交易流水号"},
         {"a positive amount", sale, positive, "负数"},
         {"not a sale of the store", QStringLiteral("0000099999"), refundRow, "0000099999"},
