@@ -141,6 +141,14 @@ QList<PendingBankRefund> PendingBankRefunds(const DataPacket& originalCards)
     return pending;
 }
 
+bool BankRefundPending(const DataPacket& originalCards)
+{
+    for (int r = 0; r < originalCards.rowCount(); ++r)
+        if (!originalCards.value(r, QStringLiteral("f_Syybm")).toString().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 Result<QList<PendingBankRefund>> AdoptBankRefunds(const QList<PendingBankRefund>& pending,
                                                   const QString& cashier, qint64 amountFen)
 {
@@ -192,7 +200,8 @@ ReturnCardRefunds::ReturnCardRefunds(ReturnCardGateway& gateway, CardRefundConte
 
 bool ReturnCardRefunds::started(int type, const QString& card) const
 {
-    if (type == paytype::BankCard && (!bankDone_.isEmpty() || adoptedFen_ > 0 || bankBlocked_))
+    if (type == paytype::BankCard && (!bankDone_.isEmpty() || adoptedFen_ > 0 || bankBlocked_ ||
+                                      BankRefundPending(context_.originalCards)))
         return true;
     return done_.contains(KindKey(type, card)) || uncertain_.contains(KindKey(type, card));
 }

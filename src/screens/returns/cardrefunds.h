@@ -63,6 +63,8 @@ struct PendingBankRefund {
     TXykDetail record;
 };
 QList<PendingBankRefund> PendingBankRefunds(const DataPacket& originalCards);
+// Whether there is one: the bank card refund then never moves to cash.
+bool BankRefundPending(const DataPacket& originalCards);
 
 // The pending refunds that are the bank card refund `amountFen` by
 // `cashier` made before: the same cashier and the same whole refund, as a

@@ -354,6 +354,9 @@ TEST(ReturnCardRefunds, ARefundMadeBeforeIsTakenInOnlyWhenItIsTheSameRefund)
              Pending(QStringLiteral("0001"), 12000, c.pendingRefundFen)}));
         context.cashier = c.cashier;
         ReturnCardRefunds refunds(gateway, context);
+        // Money went back to the card before this return: never to cash.
+        EXPECT_TRUE(BankRefundPending(context.originalCards));
+        EXPECT_TRUE(refunds.started(paytype::BankCard, QString()));
         const ReturnCardRefunds::Outcome o = refunds.run({{paytype::BankCard, c.amount, {}, {}, 0}});
         EXPECT_EQ(o.status, c.status) << o.message.toStdString();
         EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.message))) << o.message.toStdString();
