@@ -40,6 +40,7 @@ constexpr int CheckSerial = 950; // product; serial; ref message
 constexpr int LoadReturnOriginal = 930;   // original number; ref header, lines, payments, cards; ref message
 constexpr int AllocateReturnNumber = 931; // cashier; name; group; ref number; ref message
 constexpr int SaveReturn = 932; // number; cashier; name; tag; original; lines; payments; cards; ref message
+constexpr int RegisterCardRefund = 933; // original; return number; cashier; refund fen; card row; ref message
 // Cash drawer and the cashier's shift.
 constexpr int LogDrawerOpening = 940; // cashier; reason; document; authorized by; ref message
 constexpr int ShiftState = 941;       // cashier; ref number; ref float; ref opened; ref expected; ref message

@@ -786,6 +786,41 @@ struct LoadReturnOriginal {
     }
 };
 
+// A terminal refund of the original's transaction, registered at once
+// after the terminal approved it: `card` one row in CardColumns (f_Jyje
+// negative fen, f_YposLsh the original's serial, f_Poslsh the refund's
+// own), `refundFen` the whole bank card refund it is part of. It counts
+// against what is left of the transaction at once; SaveReturn attaches it
+// to the return whose card rows name it (f_YposLsh, f_Poslsh and f_Jyje).
+// Until then LoadReturnOriginal answers it among the cards with
+// PendingCardColumns filled (a sale's own transactions leave them empty).
+// A retry of the same refund is answered as registered.
+inline constexpr ColumnSpec PendingCardColumns[] = {
+    {"f_Syybm", FieldType::Text, 20}, // the cashier who made it
+    {"f_Thje", FieldType::Text, 20},  // the whole bank card refund it is part of, fen
+};
+struct RegisterCardRefund {
+    static constexpr int id = dispid::RegisterCardRefund;
+    enum Arg { Original, Number, Cashier, RefundFen, Card, Message, Count };
+    static constexpr int refusal = Message;
+    struct Request {
+        QString original, number, cashier;
+        qint64 refundFen = 0;
+        DataPacket card;
+    };
+    static QVariantList args(const Request& r)
+    {
+        return {r.original, r.number, r.cashier, QString::number(r.refundFen), packetToVariant(r.card),
+                QVariant()};
+    }
+    // `ok` says whether the card row is a packet.
+    static Request request(const QVariantList& a, bool* ok)
+    {
+        return {TextArg(a, Original), TextArg(a, Number), TextArg(a, Cashier),
+                TextArg(a, RefundFen).trimmed().toLongLong(), PacketArg(a, Card, ok)};
+    }
+};
+
 // A number in the series the store parameter tbdhscfs names.
 using AllocateReturnNumber = AllocateNumber<dispid::AllocateReturnNumber>;
 

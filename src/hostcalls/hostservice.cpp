@@ -245,6 +245,13 @@ bool HostService::SaveReturn(const contract::SaveReturn::Request& request)
     return invoke("SaveReturn", Op::id, args, Op::RefusalOf(args));
 }
 
+bool HostService::RegisterCardRefund(const contract::RegisterCardRefund::Request& request)
+{
+    using Op = contract::RegisterCardRefund;
+    QVariantList args = Op::args(request);
+    return invoke("RegisterCardRefund", Op::id, args, Op::refusal);
+}
+
 bool HostService::CalculateRebate(DataPacket& lines, double& rebate)
 {
     using Op = contract::CalculateRebate;

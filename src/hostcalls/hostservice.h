@@ -116,6 +116,7 @@ public:
     bool AllocateReturnNumber(const QString& cashier, const QString& cashierName, const QString& counterGroup,
                               QString& number);
     bool SaveReturn(const contract::SaveReturn::Request& request);
+    bool RegisterCardRefund(const contract::RegisterCardRefund::Request& request);
 
     // Cash drawer and shift (shiftcalls.cpp).
     bool LogDrawerOpening(const contract::LogDrawerOpening::Request& request);

@@ -53,6 +53,19 @@ QString StartReturn(const QString& original, const QString& then)
            original + QStringLiteral("<Enter><waitfor frmReturn>") + then + QStringLiteral("\n");
 }
 
+// The mixed sale: 438.00 = 300.00 bank card + 100.00 member card + 38.00
+// cash.
+QString MixedSale()
+{
+    return qiantai::test::BeginSale() + QString::fromUtf8(TwoKettles) + BankCard(QStringLiteral("300")) +
+           QStringLiteral("5<Enter><waitfor frmHykzf>8800000001<Enter>123456<Enter><waitfor frmFkje>\n"
+                          "100<Enter><waitfor Value_0005 100.00><waitfor frmSelectZffs>\n"
+                          "1<Enter><waitfor frmFkje>38<Enter><waitfor Zlje_Value 0.00>\n"
+                          "<Enter><waitfor frmSelect>\n");
+}
+
+const char* const LeaveModule = "<Esc><waitfor frmInfo><Enter>\n";
+
 QString Quantity(const QString& typed)
 {
     return QStringLiteral("<Enter><waitfor frmInputQuery><End><Backspace><Backspace><Backspace><Backspace>") +
@@ -111,6 +124,26 @@ protected:
                 .arg(Month(), djh));
     }
     QString Dump(const QString& name) { return QStringLiteral("<dump %1>").arg(store_->Path(name)); }
+    QString FrontEnd()
+    {
+        return store_->Query(QStringLiteral("SELECT f_Csz FROM tbSysmsg WHERE lower(f_Csmc) = 'yckqzj'"))
+            .value(0)
+            .value(0);
+    }
+    // The day's report with the card server's journal: no difference.
+    void ExpectCardsReconciled()
+    {
+        const HostRun report = store_->RunCommand(
+            {QStringLiteral("report"), QStringLiteral("--day"),
+             QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("--db"),
+             store_->StoreFile(), QStringLiteral("--format"), QStringLiteral("csv"),
+             QStringLiteral("--cards"), QStringLiteral("http://") + FrontEnd()});
+        ASSERT_EQ(report.status, 0) << report.output.toStdString();
+        EXPECT_TRUE(report.output.contains(QStringLiteral("对账差异"))) << report.output.toStdString();
+        for (const char* difference : {"仅门店有", "仅卡前置机有", "金额不符", "已冲正但门店已记账"})
+            EXPECT_FALSE(report.output.contains(QString::fromUtf8(difference)))
+                << report.output.toStdString();
+    }
     ScreenDump Read(const QString& name) { return ScreenDump::Read(store_->Path(name)); }
     QStringList TerminalLines()
     {
@@ -132,19 +165,14 @@ TEST_F(CardReturnsEndToEnd, AMixedSaleIsReturnedInPartsEachKindUpToWhatItPaid)
     // 100.00, the cash 38.00.
     const QString sale = QStringLiteral("0000000001");
     const QString keys =
-        qiantai::test::BeginSale() + QString::fromUtf8(TwoKettles) + BankCard(QStringLiteral("300")) +
-        QStringLiteral("5<Enter><waitfor frmHykzf>8800000001<Enter>123456<Enter><waitfor frmFkje>\n"
-                       "100<Enter><waitfor Value_0005 100.00><waitfor frmSelectZffs>\n"
-                       "1<Enter><waitfor frmFkje>38<Enter><waitfor Zlje_Value 0.00>\n"
-                       "<Enter><waitfor frmSelect>\n") +
-        qiantai::test::BeginSale() +
+        MixedSale() + qiantai::test::BeginSale() +
         StartReturn(sale,
                     Quantity(QStringLiteral("1")) +
                         QStringLiteral("<waitfor returnTotal 退款合计：219.00><F1><waitfor returnRefunds>") +
                         Dump(QStringLiteral("first.txt")) + QStringLiteral("<Enter><wait 500>")) +
         StartReturn(sale, QStringLiteral("<F1><waitfor returnRefunds>") + Dump(QStringLiteral("second.txt")) +
                               QStringLiteral("<Enter><wait 500>")) +
-        QStringLiteral("<Esc><waitfor frmInfo><Enter>\n");
+        QString::fromUtf8(LeaveModule);
     const HostRun run = store_->RunHost(QStringLiteral("0001"), QStringLiteral("0001"), keys);
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
 
@@ -197,19 +225,70 @@ TEST_F(CardReturnsEndToEnd, AMixedSaleIsReturnedInPartsEachKindUpToWhatItPaid)
     EXPECT_TRUE(slip.contains(QStringLiteral("81.00")));
 
     // Closing the day: the card server's journal and the store agree.
-    const QString frontEnd =
-        store_->Query(QStringLiteral("SELECT f_Csz FROM tbSysmsg WHERE lower(f_Csmc) = 'yckqzj'"))
-            .value(0)
-            .value(0);
-    const HostRun report =
-        store_->RunCommand({QStringLiteral("report"), QStringLiteral("--day"),
-                            QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("--db"),
-                            store_->StoreFile(), QStringLiteral("--format"), QStringLiteral("csv"),
-                            QStringLiteral("--cards"), QStringLiteral("http://") + frontEnd});
-    ASSERT_EQ(report.status, 0) << report.output.toStdString();
-    EXPECT_TRUE(report.output.contains(QStringLiteral("对账差异"))) << report.output.toStdString();
-    for (const char* difference : {"仅门店有", "仅卡前置机有", "金额不符", "已冲正但门店已记账"})
-        EXPECT_FALSE(report.output.contains(QString::fromUtf8(difference))) << report.output.toStdString();
+    ExpectCardsReconciled();
+}
+
+TEST_F(CardReturnsEndToEnd, ABankCardRefundMadeBeforeTheTillStoppedIsNotMadeAgain)
+{
+    // The mixed sale returned whole: the terminal refunds the bank card's
+    // 300.00, then the card server cannot be reached and the till stops
+    // there, before the return is recorded (its script ends with the
+    // question open). Started again, the same cashier's return takes that
+    // refund in: the terminal refunds once, the return records it.
+    const QString sale = QStringLiteral("0000000001");
+    HostRun run = store_->RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                                  MixedSale() + QString::fromUtf8(LeaveModule));
+    ASSERT_EQ(run.status, 0) << run.output.toStdString();
+    const QString setFrontEnd =
+        QStringLiteral("UPDATE tbSysmsg SET f_Csz = '%1' WHERE lower(f_Csmc) = 'yckqzj'");
+    const QString frontEnd = FrontEnd();
+    store_->Exec(setFrontEnd.arg(QStringLiteral("127.0.0.1:%1").arg(qiantai::test::ClosedLoopbackPort())));
+    const QString refunds = QStringLiteral("退信用卡：300.00  退会员卡：100.00  退现金：38.00");
+    run = store_->RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
+                          qiantai::test::BeginSale() +
+                              StartReturn(sale, QStringLiteral("<F1><waitfor returnRefunds %1><Enter>"
+                                                               "<waitfor message>")
+                                                        .arg(refunds) +
+                                                    Dump(QStringLiteral("stopped.txt"))));
+    EXPECT_EQ(run.status, 3) << run.output.toStdString();
+    const QString stopped = Read(QStringLiteral("stopped.txt")).Label(QStringLiteral("message"));
+    EXPECT_TRUE(stopped.contains(QStringLiteral("会员卡退款失败"))) << stopped.toStdString();
+    EXPECT_TRUE(Returns().isEmpty());
+    ASSERT_EQ(TerminalLines().size(), 2);
+
+    store_->Exec(setFrontEnd.arg(frontEnd));
+    run = store_->RunHost(
+        QStringLiteral("0001"), QStringLiteral("0001"),
+        qiantai::test::BeginSale() +
+            StartReturn(sale,
+                        QStringLiteral("<F1><waitfor returnRefunds %1><Enter><wait 500>").arg(refunds)) +
+            QString::fromUtf8(LeaveModule));
+    ASSERT_EQ(run.status, 0) << run.output.toStdString();
+    const QStringList returns = Returns();
+    ASSERT_EQ(returns.size(), 1) << run.output.toStdString();
+    EXPECT_EQ(
+        Payments(returns[0]),
+        (QList<QStringList>{
+            {"5", "-300.00", ""}, {"6", "-100.00", "8800000001"}, {"0", "-38.00", ""}, {"-1", "0.00", ""}}));
+    const QString serial = Cards(sale).value(0).value(2);
+    const QList<QStringList> back = Cards(returns[0]);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0][1], QStringLiteral("-30000"));
+    EXPECT_EQ(back[0][3], serial);
+    EXPECT_EQ(store_->Query(QStringLiteral("SELECT f_Thdjh FROM tbHostCardRefund")),
+              (QList<QStringList>{{returns[0]}}));
+    // The terminal: the sale and one refund.
+    const QStringList terminal = TerminalLines();
+    ASSERT_EQ(terminal.size(), 2) << terminal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(terminal[1].contains(QStringLiteral("amount(fen) 30000"))) << terminal[1].toStdString();
+    QFile journal(store_->Path(QStringLiteral("cardterm.journal")));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    QStringList refunded;
+    for (const QString& line : QString::fromUtf8(journal.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("R ")))
+            refunded.append(line.section(QLatin1Char(' '), 2));
+    EXPECT_EQ(refunded, QStringList{QStringLiteral("30000")});
+    ExpectCardsReconciled();
 }
 
 TEST_F(CardReturnsEndToEnd, ABankCardRefundGoesToCashOnlyWithASupervisorsGrant)
@@ -234,7 +313,7 @@ TEST_F(CardReturnsEndToEnd, ABankCardRefundGoesToCashOnlyWithASupervisorsGrant)
                                        "<F5><waitfor frmInfo><Enter><waitfor frmGrant>0002<Enter>0002<Enter>"
                                        "<waitfor returnRefunds 退现金：438.00>") +
                         Dump(QStringLiteral("moved.txt")) + QStringLiteral("<Enter><wait 500>")) +
-        QStringLiteral("<Esc><waitfor frmInfo><Enter>\n");
+        QString::fromUtf8(LeaveModule);
     const HostRun run = store_->RunHost(QStringLiteral("0001"), QStringLiteral("0001"), keys);
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
 

@@ -376,6 +376,17 @@ QList<SentCase> SentCases()
              bool ok = false;
              return SaveReturn::args(SaveReturn::request(a, &ok));
          }},
+        {"RegisterCardRefund",
+         dispid::RegisterCardRefund,
+         [](HostService& h) {
+             h.RegisterCardRefund({S("D1"), S("R1"), S("0001"), 12000, Lines()});
+         },
+         {T("D1"), T("R1"), T("0001"), T("12000"), LinesArg(), Null},
+         5,
+         [](const QVariantList& a) {
+             bool ok = false;
+             return RegisterCardRefund::args(RegisterCardRefund::request(a, &ok));
+         }},
         // Cash drawer and shift.
         {"LogDrawerOpening",
          dispid::LogDrawerOpening,

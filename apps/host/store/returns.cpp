@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "docnumbers.h"
 #include "recording.h"
+#include "returncardrefunds.h"
 #include "serials.h"
 
 #include "base/linerefund.h"
@@ -239,15 +240,16 @@ bool ReadCards(HostContext& ctx, Original* o, QString* message)
 {
     if (!ctx.store->query(
             QStringLiteral("SELECT f_Bmbm, f_Djh, f_Rzrq, f_Jydm, f_Khxx, f_Jyje, f_Jysk, f_Jyrq, "
-                           "f_2gxx, f_3gxx, f_zdxx, f_Poslsh, f_YposLsh FROM %1 WHERE f_Djh = ? "
-                           "ORDER BY f_Xh")
+                           "f_2gxx, f_3gxx, f_zdxx, f_Poslsh, f_YposLsh, '' AS f_Syybm, '' AS f_Thje "
+                           "FROM %1 WHERE f_Djh = ? ORDER BY f_Xh")
                 .arg(MonthlyTableName(o->month, QStringLiteral("Xykmx"))),
             {o->number}, &o->cards, message))
         return false;
     for (int r = 0; r < o->cards.rowCount(); ++r)
         o->serials.insert(o->cards.value(r, 11).toString().trimmed());
     // Each transaction's amount (fen) less what earlier returns refunded of
-    // it through the terminal: what can still go back to that card.
+    // it through the terminal, and what refunds registered for a return not
+    // recorded yet took: what can still go back to that card.
     DataPacket returns;
     if (!ctx.store->query(QStringLiteral("SELECT f_Djh, f_Ny FROM tbHostReturn WHERE f_Ydjh = ?"),
                           {o->number}, &returns, message))
@@ -263,6 +265,12 @@ bool ReadCards(HostContext& ctx, Original* o, QString* message)
         for (int b = 0; b < back.rowCount(); ++b)
             refunded[back.value(b, 0).toString().trimmed()] -= back.value(b, 1).toString().toLongLong();
     }
+    DataPacket pending;
+    if (!ReadPendingCardRefunds(*ctx.store, o->number, &pending, message))
+        return false;
+    for (int r = 0; r < pending.rowCount(); ++r)
+        refunded[pending.value(r, QStringLiteral("f_YposLsh")).toString().trimmed()] -=
+            pending.value(r, QStringLiteral("f_Jyje")).toString().toLongLong();
     for (int r = 0; r < o->cards.rowCount(); ++r) {
         const QString serial = o->cards.value(r, 11).toString().trimmed();
         if (refunded.value(serial) == 0)
@@ -271,6 +279,9 @@ bool ReadCards(HostContext& ctx, Original* o, QString* message)
         o->cards.setValue(r, 5, QString::number(std::max<qint64>(0, fen)));
         refunded.remove(serial);
     }
+    // The registered refunds follow, with who made them.
+    for (int r = 0; r < pending.rowCount(); ++r)
+        o->cards.appendRow(pending.row(r));
     return true;
 }
 
@@ -704,6 +715,7 @@ bool RecordOnce(HostContext& ctx, const ReturnDocument& doc, QString* message)
         !PrepareRefunds(doc, o, &p, message) || !BookReturnedLines(ctx, o, p, message) ||
         !TakeBackUnits(ctx, doc, o, p, message) || !BookRefunds(ctx, o, p, message) ||
         !CheckBankCardRefunds(doc, p, message) || !StoreReturn(ctx, doc, o, p, message) ||
+        !AttachCardRefunds(*ctx.store, o.number, doc.number, doc.cards, message) ||
         !CreditCustomerAccounts(ctx, p, message) || !guard.commit(message))
         return false;
     qCInfo(lcHostStore).noquote() << "return" << doc.number << "of" << o.number << "refund" << Money(p.total);

@@ -8,6 +8,7 @@
 #include "limitedoffers.h"
 #include "outbox.h"
 #include "recording.h"
+#include "returncardrefunds.h"
 #include "returns.h"
 #include "serials.h"
 #include "shiftledger.h"
@@ -326,6 +327,21 @@ struct StoreHostOperations {
         return true;
     }
 
+    static QVariant registerCardRefund(StoreHost& h, QVariantList& args)
+    {
+        bool ok = false;
+        const auto r = op::RegisterCardRefund::request(args, &ok);
+        if (!ok)
+            return Refuse(args, QStringLiteral("银行卡退款登记：卡终端记录不是数据包"));
+        QString msg;
+        if (!RegisterCardRefund(
+                h.ctx_,
+                {StoredCode(r.original), StoredCode(r.number), StoredCode(r.cashier), r.refundFen, r.card},
+                &msg))
+            return Refuse(args, msg);
+        return true;
+    }
+
     static QVariant saveReturn(StoreHost& h, QVariantList& args)
     {
         bool ok = false;
@@ -547,6 +563,7 @@ struct StoreHostOperations {
             entry<op::LoadReturnOriginal>(loadReturnOriginal),
             entry<op::AllocateReturnNumber>(allocateReturnNumber),
             entry<op::SaveReturn>(saveReturn),
+            entry<op::RegisterCardRefund>(registerCardRefund),
             // Cash drawer and shift.
             entry<op::LogDrawerOpening>(logDrawerOpening),
             entry<op::ShiftState>(shiftState),

@@ -7,6 +7,8 @@
 #include "base/numbertext.h"
 #include "devices/cardfrontendstation.h"
 #include "devices/cardrequest.h"
+#include "hostcalls/hostservice.h"
+#include "sale/packets.h"
 #include "sale/salesession.h"
 
 #include <QCryptographicHash>
@@ -25,10 +27,21 @@ QString KindKey(int type, const QString& card)
 
 class StationGateway : public ReturnCardGateway {
 public:
-    StationGateway(CardTerminalSettings terminal, CardFrontEndSettings frontEnd, QString frontEndError)
+    StationGateway(CardTerminalSettings terminal, CardFrontEndSettings frontEnd, QString frontEndError,
+                   ICoorDisp* host)
         : terminal_(std::move(terminal)), frontEnd_(std::move(frontEnd)),
-          frontEndError_(std::move(frontEndError))
+          frontEndError_(std::move(frontEndError)), host_(host)
     {
+    }
+    Result<> registerBankRefund(const contract::RegisterCardRefund::Request& request) override
+    {
+        HostService host(host_);
+        if (!host.RegisterCardRefund(request)) {
+            const QVariant e = host.lastError();
+            return Failure{e.typeId() == QMetaType::QStringList ? e.toStringList().join(QLatin1Char(' '))
+                                                                : e.toString()};
+        }
+        return {};
     }
     CardTerminalResult transact(const QByteArray& request) override { return terminal_.transact(request); }
     CardFrontEndResult refundMemberCard(const QVariantList& request) override
@@ -46,6 +59,7 @@ private:
     LibraryCardTerminal terminal_;
     CardFrontEndSettings frontEnd_;
     QString frontEndError_;
+    ICoorDisp* host_;
 };
 
 ReturnCardRefunds::Outcome Stopped(ReturnCardRefunds::Status status, const ReturnRefund& refund,
@@ -68,7 +82,7 @@ std::unique_ptr<ReturnCardGateway> StationReturnCardGateway(const SaleSession& s
     if (!StationFrontEndSettings(s.Yckqzj, frontEnd, frontEndError) && frontEndError.isEmpty())
         frontEndError = QStringLiteral("没有设置卡前置机");
     error.clear();
-    return std::make_unique<StationGateway>(terminal, frontEnd, frontEndError);
+    return std::make_unique<StationGateway>(terminal, frontEnd, frontEndError, s.HostObject.get());
 }
 
 Result<QList<BankRefundPart>> PlanBankRefund(const DataPacket& originalCards, double amount)
@@ -80,7 +94,7 @@ Result<QList<BankRefundPart>> PlanBankRefund(const DataPacket& originalCards, do
         const auto text = [&](const char* column) {
             return originalCards.value(r, QString::fromLatin1(column)).toString().trimmed();
         };
-        if (text("f_Jydm") != QLatin1String("PCA"))
+        if (text("f_Jydm") != QLatin1String("PCA") || !text("f_Syybm").isEmpty())
             continue;
         const qint64 left = std::max<qint64>(0, text("f_Jyje").toLongLong());
         available += left;
@@ -93,6 +107,72 @@ Result<QList<BankRefundPart>> PlanBankRefund(const DataPacket& originalCards, do
     if (rest > 0)
         return Failure{QStringLiteral("原单的银行卡交易只能再退") + MoneyText(double(available) / 100.0)};
     return parts;
+}
+
+QList<PendingBankRefund> PendingBankRefunds(const DataPacket& originalCards)
+{
+    QList<PendingBankRefund> pending;
+    for (int r = 0; r < originalCards.rowCount(); ++r) {
+        const auto text = [&](const char* column) {
+            return originalCards.value(r, QString::fromLatin1(column)).toString().trimmed();
+        };
+        if (text("f_Syybm").isEmpty())
+            continue;
+        PendingBankRefund p;
+        p.cashier = text("f_Syybm");
+        p.fen = -text("f_Jyje").toLongLong();
+        p.refundFen = text("f_Thje").toLongLong();
+        TXykDetail& d = p.record;
+        d.f_Bmbm = text("f_Bmbm");
+        d.f_Djh = text("f_Djh");
+        d.f_Rzrq = text("f_Rzrq");
+        d.f_Jydm = text("f_Jydm");
+        d.f_Khxx = text("f_Khxx");
+        d.f_Jyje = text("f_Jyje");
+        d.f_Jysk = text("f_Jysk");
+        d.f_Jyrq = text("f_Jyrq");
+        d.f_2gxx = text("f_2gxx");
+        d.f_3gxx = text("f_3gxx");
+        d.f_zdxx = text("f_zdxx");
+        d.f_Poslsh = text("f_Poslsh");
+        d.f_YposLsh = text("f_YposLsh");
+        pending.append(p);
+    }
+    return pending;
+}
+
+bool BankRefundPending(const DataPacket& originalCards)
+{
+    for (int r = 0; r < originalCards.rowCount(); ++r)
+        if (!originalCards.value(r, QStringLiteral("f_Syybm")).toString().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+Result<QList<PendingBankRefund>> AdoptBankRefunds(const QList<PendingBankRefund>& pending,
+                                                  const QString& cashier, qint64 amountFen)
+{
+    QList<PendingBankRefund> same;
+    QStringList others;
+    qint64 fen = 0;
+    for (const PendingBankRefund& p : pending) {
+        if (p.cashier == cashier.trimmed() && p.refundFen == amountFen) {
+            same.append(p);
+            fen += p.fen;
+            continue;
+        }
+        others.append(QStringLiteral("收银员") + p.cashier + QStringLiteral("退") +
+                      MoneyText(double(p.refundFen) / 100.0) + QStringLiteral("中的") +
+                      MoneyText(double(p.fen) / 100.0));
+    }
+    if (fen > amountFen)
+        others.append(QStringLiteral("收银员") + cashier.trimmed() + QStringLiteral("已退") +
+                      MoneyText(double(fen) / 100.0));
+    if (!others.isEmpty())
+        return Failure{QStringLiteral("原单已有银行卡退款退回卡上，但还没有记入退货单（") +
+                       others.join(QStringLiteral("；")) +
+                       QStringLiteral("）。\n请由该收银员按同样的银行卡退款金额重新退货，不能改退现金")};
+    return same;
 }
 
 QString MemberRefundId(const QString& original, const QString& card, qint64 refundedBeforeFen,
@@ -120,7 +200,8 @@ ReturnCardRefunds::ReturnCardRefunds(ReturnCardGateway& gateway, CardRefundConte
 
 bool ReturnCardRefunds::started(int type, const QString& card) const
 {
-    if (type == paytype::BankCard && !bankDone_.isEmpty())
+    if (type == paytype::BankCard && (!bankDone_.isEmpty() || adoptedFen_ > 0 || bankBlocked_ ||
+                                      BankRefundPending(context_.originalCards)))
         return true;
     return done_.contains(KindKey(type, card)) || uncertain_.contains(KindKey(type, card));
 }
@@ -147,9 +228,54 @@ ReturnCardRefunds::Outcome ReturnCardRefunds::run(const QList<ReturnRefund>& ref
     return {};
 }
 
+// The refunds made before that are this one are taken in as made.
+ReturnCardRefunds::Outcome ReturnCardRefunds::adopt(const ReturnRefund& refund, qint64 amountFen)
+{
+    const Result<QList<PendingBankRefund>> adopted =
+        AdoptBankRefunds(PendingBankRefunds(context_.originalCards), context_.cashier, amountFen);
+    if (!adopted) {
+        bankBlocked_ = true;
+        return Stopped(Status::Refused, refund, adopted.error());
+    }
+    adoptionChecked_ = true;
+    for (const PendingBankRefund& p : adopted.value()) {
+        TXykDetail& record = records_.Add();
+        record = p.record;
+        record.f_Djh = context_.returnNumber;
+        adoptedFen_ += p.fen;
+        qCInfo(lcCardCharges).noquote()
+            << "bank card refund" << p.record.f_Poslsh << "of" << context_.original
+            << "made before, taken in by return" << context_.returnNumber;
+    }
+    return {};
+}
+
+Result<> ReturnCardRefunds::registerRecord(int record, qint64 refundFen)
+{
+    TAllXyk one;
+    one.Add() = records_[record];
+    return gateway_.registerBankRefund(
+        {context_.original, context_.returnNumber, context_.cashier, refundFen, CardPacket(one)});
+}
+
 ReturnCardRefunds::Outcome ReturnCardRefunds::bankCard(const ReturnRefund& refund)
 {
-    const Result<QList<BankRefundPart>> plan = PlanBankRefund(context_.originalCards, refund.amount);
+    const qint64 amountFen = std::llround(RoundMoney(refund.amount) * 100);
+    if (!adoptionChecked_)
+        if (const Outcome o = adopt(refund, amountFen); o.status != Status::Done)
+            return o;
+    // Refunds made here whose registration failed are registered first.
+    while (!unregistered_.isEmpty()) {
+        if (const Result<> r = registerRecord(unregistered_.first(), amountFen); !r)
+            return Stopped(Status::Unknown, refund,
+                           QStringLiteral("银行卡已退款，但登记到主机失败：") + r.error() +
+                               QStringLiteral("\n请再按Enter重试"));
+        unregistered_.removeFirst();
+    }
+    if (amountFen <= adoptedFen_)
+        return {};
+    const Result<QList<BankRefundPart>> plan =
+        PlanBankRefund(context_.originalCards, double(amountFen - adoptedFen_) / 100.0);
     if (!plan)
         return Stopped(Status::Refused, refund, plan.error());
     for (const BankRefundPart& part : plan.value()) {
@@ -185,6 +311,15 @@ ReturnCardRefunds::Outcome ReturnCardRefunds::bankCard(const ReturnRefund& refun
         bankDone_[part.reference] += fen;
         qCInfo(lcCardCharges).noquote()
             << "bank card refund of" << part.reference << "fen" << fen << "return" << context_.returnNumber;
+        // Registered before anything else: a till stopped from here on
+        // finds it at the host and never refunds it again.
+        if (const Result<> r = registerRecord(records_.Count() - 1, amountFen); !r) {
+            unregistered_.append(records_.Count() - 1);
+            return Stopped(Status::Unknown, refund,
+                           QStringLiteral("银行卡已退款") + MoneyText(double(fen) / 100.0) +
+                               QStringLiteral("，但登记到主机失败：") + r.error() +
+                               QStringLiteral("\n请再按Enter重试"));
+        }
     }
     return {};
 }

@@ -1,12 +1,15 @@
 // A return's card refunds, before the return is recorded: the bank card's
-// through the card terminal (refunds of the sale's own transactions), the
-// member card's through the card front-end (once per refund id, so a retry
-// after a lost answer is answered as done). No widget.
+// through the card terminal (refunds of the sale's own transactions, each
+// registered with the host as soon as the terminal approved it, so a till
+// stopped before the recording never refunds it again), the member card's
+// through the card front-end (once per refund id, so a retry after a lost
+// answer is answered as done). No widget.
 #pragma once
 
 #include "base/result.h"
 #include "devices/cardfrontend.h"
 #include "devices/cardterminal.h"
+#include "qiantai/hostcontract.h"
 #include "sale/returndraft.h"
 #include "sale/saleitems.h"
 
@@ -29,6 +32,7 @@ public:
     virtual ~ReturnCardGateway() = default;
     virtual CardTerminalResult transact(const QByteArray& request) = 0;
     virtual CardFrontEndResult refundMemberCard(const QVariantList& request) = 0;
+    virtual Result<> registerBankRefund(const contract::RegisterCardRefund::Request& request) = 0;
 };
 
 // The station's terminal library ([CardTerminal] Library) and the card
@@ -48,6 +52,27 @@ struct BankRefundPart {
 // each in fen), the first first, each up to what it has left; refused when
 // they cannot give it all back.
 Result<QList<BankRefundPart>> PlanBankRefund(const DataPacket& originalCards, double amount);
+
+// A terminal refund of the sale registered before and not yet part of a
+// recorded return (the till stopped in between): the rows of the sale's
+// cards whose cashier (f_Syybm) is filled.
+struct PendingBankRefund {
+    QString cashier;
+    qint64 fen = 0;       // this refund
+    qint64 refundFen = 0; // the whole bank card refund it was part of
+    TXykDetail record;
+};
+QList<PendingBankRefund> PendingBankRefunds(const DataPacket& originalCards);
+// Whether there is one: the bank card refund then never moves to cash.
+bool BankRefundPending(const DataPacket& originalCards);
+
+// The pending refunds that are the bank card refund `amountFen` by
+// `cashier` made before: the same cashier and the same whole refund, as a
+// member card refund's id. Any other pending refund went back to the card
+// already; it is refused with who made it and its amount, never paid out
+// again.
+Result<QList<PendingBankRefund>> AdoptBankRefunds(const QList<PendingBankRefund>& pending,
+                                                  const QString& cashier, qint64 amountFen);
 
 // The member card refund's id: the sale, the card, what the store had
 // refunded of it before (fen), the amount (fen) and the cashier. A retry of
@@ -89,20 +114,29 @@ public:
     // Whether some of a kind's refund went back to the card already, or
     // may have (an outcome not known): such a kind never moves to cash.
     bool started(int type, const QString& card) const;
-    // Whether money went back to a card, or may have.
-    bool anyDone() const { return !done_.isEmpty() || !bankDone_.isEmpty() || !uncertain_.isEmpty(); }
+    // Whether money went back to a card, or may have, in this return.
+    bool anyDone() const
+    {
+        return !done_.isEmpty() || !bankDone_.isEmpty() || !uncertain_.isEmpty() || adoptedFen_ > 0;
+    }
     // The terminal's refunds, as the return records them.
     const TAllXyk& records() const { return records_; }
 
 private:
     Outcome bankCard(const ReturnRefund& refund);
     Outcome memberCard(const ReturnRefund& refund);
+    Outcome adopt(const ReturnRefund& refund, qint64 amountFen);
+    Result<> registerRecord(int record, qint64 refundFen);
 
     ReturnCardGateway& gateway_;
     CardRefundContext context_;
     QHash<QString, double> done_;     // kind key -> amount refunded
     QHash<QString, qint64> bankDone_; // reference -> fen refunded by this return
     QSet<QString> uncertain_;         // kinds whose last refund's outcome is not known
+    bool adoptionChecked_ = false;
+    bool bankBlocked_ = false; // refunds made before that are not this return's
+    qint64 adoptedFen_ = 0;    // refunds made before taken in
+    QList<int> unregistered_;  // records whose registration with the host failed
     TAllXyk records_;
 };
 

@@ -251,9 +251,18 @@ bool TfrmReturn::makeCardRefunds()
     return false;
 }
 
+// Money went back to the card, or may have: in this return, or in one
+// stopped before it was recorded.
+bool TfrmReturn::cardRefundStarted(const ReturnRefund& refund) const
+{
+    if (refund.type == paytype::BankCard && BankRefundPending(draft_.originalCards()))
+        return true;
+    return cardRefunds_ && cardRefunds_->started(refund.type, refund.card);
+}
+
 void TfrmReturn::moveToCash(const ReturnRefund& refund)
 {
-    if (cardRefunds_ && cardRefunds_->started(refund.type, refund.card)) {
+    if (cardRefundStarted(refund)) {
         message(ReturnKindName(refund.type) + QStringLiteral("退款已经或可能已经退回卡上，不能改退现金"),
                 int(InfoKind::Statement));
         return;
@@ -278,7 +287,7 @@ void TfrmReturn::moveToCash(const ReturnRefund& refund)
 void TfrmReturn::moveCardRefundToCash()
 {
     for (const ReturnRefund& r : std::as_const(refunds_))
-        if (IsCardRefund(r) && !(cardRefunds_ && cardRefunds_->started(r.type, r.card))) {
+        if (IsCardRefund(r) && !cardRefundStarted(r)) {
             if (message(QStringLiteral("把") + ReturnKindName(r.type) + QStringLiteral("退款") +
                             MoneyText(r.amount) + QStringLiteral("改退现金（需要主管授权）？"),
                         int(InfoKind::Question)) == 1)

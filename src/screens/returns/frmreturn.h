@@ -42,6 +42,7 @@ private:
     void showRefunds();
     void record();
     bool makeCardRefunds();
+    bool cardRefundStarted(const ReturnRefund& refund) const;
     void moveToCash(const ReturnRefund& refund);
     void moveCardRefundToCash();
     void showRefundText();

@@ -367,6 +367,78 @@ TEST_P(ReturnsTest, TwoTillsReturningTheSameLineAtOnceStoreOneReturn)
     }
 }
 
+// A terminal refund registered before its return is recorded (the till
+// stopped in between) counts against what is left of the transaction, is
+// answered to the next return of the sale with who made it, and becomes
+// part of one recorded return only.
+TEST_P(ReturnsTest, ARegisteredTerminalRefundCountsAtOnceAndJoinsOneReturn)
+{
+    const QString serial = QStringLiteral("20240615000001");
+    const QString sale = sell({{QStringLiteral("100001"), 2, 5998.0}}, {{5, 5998}}, 5998,
+                              {BankCardRow(QString(), QStringLiteral("599800"), serial)});
+    QStringList refundRow =
+        BankCardRow(QString(), QStringLiteral("-299900"), QStringLiteral("20240616000002"));
+    refundRow[12] = serial;
+    const QString stopped = returnNumber();
+    QString refusal;
+    ASSERT_TRUE(registerRefund(sale, stopped, refundRow, 299900, &refusal)) << refusal.toStdString();
+    // A retry of the same registration is answered as registered.
+    ASSERT_TRUE(registerRefund(sale, stopped, refundRow, 299900, &refusal)) << refusal.toStdString();
+
+    QStringList stranger = refundRow;
+    stranger[11] = QStringLiteral("20240616000003");
+    stranger[12] = QStringLiteral("20240101999999");
+    QStringList positive = refundRow;
+    positive[11] = QStringLiteral("20240616000004");
+    positive[5] = QStringLiteral("100");
+    const struct {
+        const char* what;
+        QString original;
+        QStringList row;
+        const char* refusal;
+    } refused[] = {
+        {"a transaction of another sale", sale, stranger, "原交易流水号"},
+        {"a positive amount", sale, positive, "负数"},
+        {"not a sale of the store", QStringLiteral("0000099999"), refundRow, "0000099999"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(registerRefund(c.original, stopped, c.row, 299900, &refusal)) << c.what;
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal)))
+            << c.what << ": " << refusal.toStdString();
+    }
+
+    // Before its return is recorded: the sale's transaction has what is
+    // left after it, and the refund is answered with its cashier.
+    op::LoadReturnOriginal::Answer a;
+    ASSERT_TRUE(load(sale, &a));
+    ASSERT_EQ(a.cards.rowCount(), 2);
+    EXPECT_EQ(a.cards.value(0, QStringLiteral("f_Jyje")).toString(), QStringLiteral("299900"));
+    EXPECT_EQ(a.cards.value(0, QStringLiteral("f_Syybm")).toString(), QString());
+    EXPECT_EQ(a.cards.value(1, QStringLiteral("f_Poslsh")).toString(), QStringLiteral("20240616000002"));
+    EXPECT_EQ(a.cards.value(1, QStringLiteral("f_YposLsh")).toString(), serial);
+    EXPECT_EQ(a.cards.value(1, QStringLiteral("f_Jyje")).toString(), QStringLiteral("-299900"));
+    EXPECT_EQ(a.cards.value(1, QStringLiteral("f_Syybm")).toString(), QStringLiteral("0001"));
+    EXPECT_EQ(a.cards.value(1, QStringLiteral("f_Thje")).toString(), QStringLiteral("299900"));
+
+    // The return made again under a new number takes it in; no other can.
+    const QString recorded = returnNumber();
+    QVariantList args = returnArgs(recorded, sale, {{0, 1}}, {{5, 2999}}, {refundRow});
+    ASSERT_TRUE(giveBack(args, &refusal)) << refusal.toStdString();
+    EXPECT_EQ(storeValue(QStringLiteral("SELECT f_Thdjh FROM tbHostCardRefund WHERE f_Poslsh = ?"),
+                         {QStringLiteral("20240616000002")})
+                  .toString(),
+              recorded);
+    ASSERT_TRUE(load(sale, &a));
+    ASSERT_EQ(a.cards.rowCount(), 1);
+    EXPECT_EQ(a.cards.value(0, QStringLiteral("f_Jyje")).toString(), QStringLiteral("299900"));
+    QVariantList again = returnArgs(returnNumber(), sale, {{0, 1}}, {{5, 2999}}, {refundRow});
+    EXPECT_FALSE(giveBack(again, &refusal));
+    EXPECT_TRUE(refusal.contains(recorded)) << refusal.toStdString();
+    EXPECT_FALSE(registerRefund(sale, stopped, refundRow, 299900, &refusal));
+    EXPECT_TRUE(refusal.contains(recorded)) << refusal.toStdString();
+    EXPECT_EQ(left(sale, 0).first, 1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ReturnsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          BackendName);
 

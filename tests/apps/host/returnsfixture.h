@@ -83,6 +83,19 @@ protected:
             *refusal = args[contract::SaveReturn::RefusalOf(args)].toString();
         return ok;
     }
+    // 933: a terminal refund `row` (CardColumns) of `original` by `cashier`,
+    // part of a bank card refund of `refundFen`; the refusal in `refusal`.
+    bool registerRefund(const QString& original, const QString& number, const QStringList& row,
+                        qint64 refundFen, QString* refusal = nullptr,
+                        const QString& cashier = QStringLiteral("0001"))
+    {
+        QVariantList args =
+            contract::RegisterCardRefund::args({original, number, cashier, refundFen, CardPacket({row})});
+        const bool ok = call(dispid::RegisterCardRefund, args).toBool();
+        if (refusal)
+            *refusal = args[contract::RegisterCardRefund::Message].toString();
+        return ok;
+    }
     // What a line of the original can still give back: quantity and amount.
     std::pair<double, double> left(const QString& original, int line)
     {

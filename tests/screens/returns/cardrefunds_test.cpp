@@ -57,11 +57,49 @@ public:
         frontEnd.append(request);
         return frontEndAnswers.isEmpty() ? CardFrontEndResult{} : frontEndAnswers.takeFirst();
     }
+    Result<> registerBankRefund(const contract::RegisterCardRefund::Request& request) override
+    {
+        registered.append(request);
+        return registerAnswers.isEmpty() ? Result<>() : registerAnswers.takeFirst();
+    }
     QList<QByteArray> terminal;
     QList<CardTerminalResult> terminalAnswers;
     QList<QVariantList> frontEnd;
     QList<CardFrontEndResult> frontEndAnswers;
+    QList<contract::RegisterCardRefund::Request> registered;
+    QList<Result<>> registerAnswers;
 };
+
+// A terminal refund registered before, not part of a recorded return yet:
+// `fen` of transaction S1 by `cashier`, part of a refund of `refundFen`.
+QVariantList Pending(const QString& cashier, qint64 fen, qint64 refundFen)
+{
+    return {QStringLiteral("01"),
+            QStringLiteral("0000000008"),
+            QStringLiteral("20240616"),
+            QStringLiteral("PCA"),
+            QStringLiteral("6222****0005"),
+            QString::number(-fen),
+            QStringLiteral("101500"),
+            QStringLiteral("0616"),
+            QStringLiteral("103100000007"),
+            QStringLiteral("123456"),
+            QString(),
+            QStringLiteral("103100000007"),
+            QStringLiteral("S1"),
+            cashier,
+            QString::number(refundFen)};
+}
+
+DataPacket WithPending(const QList<QVariantList>& rows)
+{
+    DataPacket p = contract::PacketWithColumns(contract::CardColumns);
+    for (const contract::ColumnSpec& c : contract::PendingCardColumns)
+        p.addColumn(QString::fromLatin1(c.name), c.type, c.size);
+    for (const QVariantList& r : rows)
+        p.appendRow(r.size() == p.columnCount() ? r : r + QVariantList{QString(), QString()});
+    return p;
+}
 
 CardFrontEndResult FrontEnd(CardFrontEndStatus status, const QString& text = QString())
 {
@@ -227,6 +265,119 @@ TEST(ReturnCardRefunds, RefusalsStopBeforeAnythingIsRecordedForThatKind)
         // An answer lost may have refunded: it counts until asked again.
         EXPECT_EQ(refunds.anyDone(), c.status == ReturnCardRefunds::Status::Unknown);
         EXPECT_EQ(refunds.records().Count(), 0);
+    }
+}
+
+// The terminal's approval is registered with the host before anything
+// else; a registration that fails is tried again, never the refund.
+TEST(ReturnCardRefunds, ATerminalRefundIsRegisteredAtOnceAndNeverSentTwice)
+{
+    Scripted gateway;
+    ReturnCardRefunds refunds(
+        gateway, Context(Cards({Transaction(QStringLiteral("PCA"), QStringLiteral("103000000001"),
+                                            QStringLiteral("S1"), 30000)})));
+    const QList<ReturnRefund> bank{{paytype::BankCard, 120, {}, {}, 0}};
+    gateway.terminalAnswers = {{true, Response("000000", "103100000007"), {}}};
+    gateway.registerAnswers = {Failure{QStringLiteral("主机连接中断")}, Result<>()};
+    ReturnCardRefunds::Outcome o = refunds.run(bank);
+    EXPECT_EQ(o.status, ReturnCardRefunds::Status::Unknown);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("主机连接中断"))) << o.message.toStdString();
+    EXPECT_TRUE(refunds.started(paytype::BankCard, QString()));
+    o = refunds.run(bank);
+    EXPECT_EQ(o.status, ReturnCardRefunds::Status::Done) << o.message.toStdString();
+    EXPECT_EQ(gateway.terminal.size(), 1);
+    ASSERT_EQ(gateway.registered.size(), 2);
+    for (const contract::RegisterCardRefund::Request& r : gateway.registered) {
+        EXPECT_EQ(r.original, QStringLiteral("0000000003"));
+        EXPECT_EQ(r.number, QStringLiteral("0000000009"));
+        EXPECT_EQ(r.cashier, QStringLiteral("0001"));
+        EXPECT_EQ(r.refundFen, 12000);
+        ASSERT_EQ(r.card.rowCount(), 1);
+        EXPECT_EQ(r.card.value(0, QStringLiteral("f_Jyje")).toString(), QStringLiteral("-12000"));
+        EXPECT_EQ(r.card.value(0, QStringLiteral("f_Poslsh")).toString(), QStringLiteral("103100000007"));
+        EXPECT_EQ(r.card.value(0, QStringLiteral("f_YposLsh")).toString(), QStringLiteral("S1"));
+    }
+    ASSERT_EQ(refunds.records().Count(), 1);
+}
+
+// A return started again after the till stopped between the terminal's
+// refund and the recording: the same cashier's refund of the same amount is
+// taken in without the terminal; any other is a refund already made to the
+// card, refused here and never moved to cash.
+TEST(ReturnCardRefunds, ARefundMadeBeforeIsTakenInOnlyWhenItIsTheSameRefund)
+{
+    const struct {
+        const char* name;
+        QString cashier;
+        double amount;
+        qint64 pendingRefundFen; // the whole refund the pending part belonged to
+        ReturnCardRefunds::Status status;
+        QList<qint64> sent; // fen the terminal is asked to refund
+        const char* message;
+    } cases[] = {
+        {"same cashier, same amount",
+         QStringLiteral("0001"),
+         120,
+         12000,
+         ReturnCardRefunds::Status::Done,
+         {},
+         ""},
+        {"same cashier, the rest of a refund in parts",
+         QStringLiteral("0001"),
+         150,
+         15000,
+         ReturnCardRefunds::Status::Done,
+         {3000},
+         ""},
+        {"another cashier",
+         QStringLiteral("0002"),
+         120,
+         12000,
+         ReturnCardRefunds::Status::Refused,
+         {},
+         "0001"},
+        {"another amount",
+         QStringLiteral("0001"),
+         100,
+         12000,
+         ReturnCardRefunds::Status::Refused,
+         {},
+         "120.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scripted gateway;
+        gateway.terminalAnswers = {{true, Response("000000", "103100000011"), {}}};
+        // The host answers the sale's transaction net of the pending refund.
+        CardRefundContext context = Context(WithPending(
+            {Transaction(QStringLiteral("PCA"), QStringLiteral("103000000001"), QStringLiteral("S1"), 18000),
+             Pending(QStringLiteral("0001"), 12000, c.pendingRefundFen)}));
+        context.cashier = c.cashier;
+        ReturnCardRefunds refunds(gateway, context);
+        // Money went back to the card before this return: never to cash.
+        EXPECT_TRUE(BankRefundPending(context.originalCards));
+        EXPECT_TRUE(refunds.started(paytype::BankCard, QString()));
+        const ReturnCardRefunds::Outcome o = refunds.run({{paytype::BankCard, c.amount, {}, {}, 0}});
+        EXPECT_EQ(o.status, c.status) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.message))) << o.message.toStdString();
+        QList<qint64> sent;
+        for (const QByteArray& r : gateway.terminal)
+            sent.append(r.mid(2, 12).toLongLong());
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(gateway.registered.size(), c.sent.size()); // only refunds made here
+        // Either way the card has had money back: it never goes to cash.
+        EXPECT_TRUE(refunds.started(paytype::BankCard, QString()));
+        if (c.status != ReturnCardRefunds::Status::Done) {
+            EXPECT_EQ(refunds.records().Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(refunds.records().Count(), 1 + c.sent.size());
+        const TXykDetail& taken = refunds.records()[0];
+        EXPECT_EQ(taken.f_Djh, QStringLiteral("0000000009")); // the return that records it
+        EXPECT_EQ(taken.f_Jyje, QStringLiteral("-12000"));
+        EXPECT_EQ(taken.f_Poslsh, QStringLiteral("103100000007"));
+        EXPECT_EQ(taken.f_YposLsh, QStringLiteral("S1"));
+        EXPECT_EQ(taken.f_Jysk, QStringLiteral("101500"));
     }
 }
 
