@@ -67,6 +67,24 @@ TEST_F(SimulatorTerminal, ApprovesAndAnswersInTheLayoutTheModuleReads)
     EXPECT_EQ(r.gxx2.size(), 12);
 }
 
+// A till that loads the library anew for each return or sale must still get
+// a reference of its own for each transaction: a refund names its sale by it.
+TEST_F(SimulatorTerminal, ReferencesStayDistinctWhenTheLibraryIsLoadedAgain)
+{
+    QStringList references;
+    for (int i = 0; i < 4; ++i) {
+        LibraryCardTerminal terminal{CardTerminalSettings{QStringLiteral(QIANTAI_SLDLL_PATH)}};
+        const SwipePieces pieces = SplitSwipe(QStringLiteral(";6222021234567890=49121010000?"));
+        const CardTerminalResult r =
+            terminal.transact(BuildCardRequest(pieces.first, pieces.second, 100, QStringLiteral("0012")));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const CardResponse response = ParseCardResponse(r.response);
+        ASSERT_TRUE(response.approved()) << response.code.toStdString();
+        EXPECT_FALSE(references.contains(response.gxx2)) << response.gxx2.toStdString();
+        references.append(response.gxx2);
+    }
+}
+
 TEST_F(SimulatorTerminal, DeclinesByItsRules)
 {
     const struct {
