@@ -180,6 +180,9 @@ TEST_F(CardReturnsEndToEnd, AMixedSaleIsReturnedInPartsEachKindUpToWhatItPaid)
               QStringLiteral("退信用卡：219.00"));
     EXPECT_EQ(Read(QStringLiteral("second.txt")).Label(QStringLiteral("returnRefunds")),
               QStringLiteral("退信用卡：81.00  退会员卡：100.00  退现金：38.00"));
+    // F5 (to cash) is offered where a refund goes back to a card.
+    EXPECT_TRUE(
+        Read(QStringLiteral("first.txt")).Label(QStringLiteral("frameHint")).contains(QLatin1String("F5")));
 
     const QStringList returns = Returns();
     ASSERT_EQ(returns.size(), 2) << run.output.toStdString();

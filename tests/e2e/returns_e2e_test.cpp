@@ -123,6 +123,8 @@ TEST(ReturnsEndToEnd, ACashSaleIsReturnedOneUnitAtATimeAndNeverMoreThanSold)
     EXPECT_EQ(opened.Label(QStringLiteral("returnTotal")), QStringLiteral("退款合计：5998.00"));
     const ScreenDump refund = ScreenDump::Read(store.Path(QStringLiteral("refund.txt")));
     EXPECT_EQ(refund.Label(QStringLiteral("returnRefunds")), QStringLiteral("退现金：2999.00"));
+    EXPECT_FALSE(refund.Label(QStringLiteral("frameHint")).contains(QLatin1String("F5")))
+        << refund.Label(QStringLiteral("frameHint")).toStdString();
     const ScreenDump second = ScreenDump::Read(store.Path(QStringLiteral("second.txt")));
     ASSERT_EQ(second.Rows(QStringLiteral("returnGrid")).size(), 1);
     EXPECT_EQ(second.Rows(QStringLiteral("returnGrid"))[0].value(2), QStringLiteral("1.00"));

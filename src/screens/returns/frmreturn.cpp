@@ -26,13 +26,16 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qiantai {
 
 namespace {
 
 const QString Caption = QStringLiteral("退货");
 const QString LinesHint = QStringLiteral("Enter 修改退货数量  F4 删除  F1 退款  Esc 放弃退货");
-const QString RefundHint = QStringLiteral("Enter 确认退货并打印退货单  F5 卡退款改退现金  Esc 返回修改");
+const QString RefundHint = QStringLiteral("Enter 确认退货并打印退货单  Esc 返回修改");
+const QString CardRefundHint = QStringLiteral("Enter 确认退货并打印退货单  F5 卡退款改退现金  Esc 返回修改");
 
 bool IsCardRefund(const ReturnRefund& r)
 {
@@ -203,9 +206,8 @@ void TfrmReturn::showRefunds()
         return;
     }
     refunds_ = draft_.refunds(couponsAsCash_);
-    showRefundText();
     confirming_ = true;
-    setKeyHint(RefundHint);
+    showRefundText();
 }
 
 void TfrmReturn::showRefundText()
@@ -215,6 +217,8 @@ void TfrmReturn::showRefundText()
         lines.append(QStringLiteral("退") + ReturnKindName(r.type) + QStringLiteral("：") +
                      MoneyText(r.amount));
     refundText_->setText(lines.join(QStringLiteral("  ")));
+    // F5 only where a refund goes back to a card.
+    setKeyHint(std::any_of(refunds_.cbegin(), refunds_.cend(), IsCardRefund) ? CardRefundHint : RefundHint);
 }
 
 // The card refunds first, each once; the return is recorded only after
