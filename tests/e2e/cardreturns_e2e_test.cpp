@@ -84,16 +84,11 @@ protected:
             QStringLiteral("UPDATE tbSysmsg SET f_Csz = '1' WHERE lower(f_Csmc) IN ('xyklx', 'xsxpdyfs')"));
         store_->SetIni(QStringLiteral("Printer"), QStringLiteral("OmronPrinter"),
                        QStringLiteral("tcp://127.0.0.1:%1").arg(printer_.port()));
-        QFile config(store_->Path(QStringLiteral("cardterm.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("{\"logFile\": \"%1\", \"journalFile\": \"%2\"}")
-                         .arg(store_->Path(QStringLiteral("cardterm.log")),
-                              store_->Path(QStringLiteral("cardterm.journal")))
-                         .toUtf8());
-        config.close();
-        qputenv("QIANTAI_CARDTERM_CONFIG", config.fileName().toUtf8());
+        ASSERT_TRUE(store_->ConfigureTerminal(QStringLiteral("{\"logFile\": \"%1\", \"journalFile\": \"%2\"}")
+                                                  .arg(store_->Path(QStringLiteral("cardterm.log")),
+                                                       store_->Path(QStringLiteral("cardterm.journal")))))
+            << store_->Error().toStdString();
     }
-    void TearDown() override { qunsetenv("QIANTAI_CARDTERM_CONFIG"); }
 
     QString Month()
     {

@@ -86,17 +86,11 @@ protected:
         ASSERT_TRUE(store_->Ok()) << store_->Error().toStdString();
         ASSERT_TRUE(store_->StartCardServer()) << store_->Error().toStdString();
         store_->SetIni(QStringLiteral("Checkout"), QStringLiteral("RecordPause"), QStringLiteral("0"));
-        // The simulator reads its configuration from the environment the
-        // host inherits.
-        QFile config(store_->Path(QStringLiteral("cardterm.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("{\"declinedCards\": [\"%1\"], \"logFile\": \"%2\"}")
-                         .arg(DeclinedCard, TerminalLog())
-                         .toUtf8());
-        config.close();
-        qputenv("QIANTAI_CARDTERM_CONFIG", config.fileName().toUtf8());
+        ASSERT_TRUE(
+            store_->ConfigureTerminal(QStringLiteral("{\"declinedCards\": [\"%1\"], \"logFile\": \"%2\"}")
+                                          .arg(DeclinedCard, TerminalLog())))
+            << store_->Error().toStdString();
     }
-    void TearDown() override { qunsetenv("QIANTAI_CARDTERM_CONFIG"); }
 
     E2EStore& store() { return *store_; }
     QString Path(const QString& name) const { return store_->Path(name); }

@@ -117,6 +117,8 @@ E2EStore::E2EStore()
 
 E2EStore::~E2EStore()
 {
+    if (terminalConfigured_)
+        qunsetenv("QIANTAI_CARDTERM_CONFIG");
     if (cardd_) {
         cardd_->terminate();
         if (!cardd_->waitForFinished(5000)) {
@@ -241,6 +243,19 @@ void E2EStore::Exec(const QString& sql)
 QList<QStringList> E2EStore::QueryCards(const QString& sql)
 {
     return run(CardsFile(), sql, true);
+}
+
+bool E2EStore::ConfigureTerminal(const QString& json)
+{
+    QFile config(Path(QStringLiteral("cardterm.json")));
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate) || config.write(json.toUtf8()) < 0) {
+        error_ = QStringLiteral("cannot write ") + config.fileName();
+        return false;
+    }
+    config.close();
+    qputenv("QIANTAI_CARDTERM_CONFIG", config.fileName().toUtf8());
+    terminalConfigured_ = true;
+    return true;
 }
 
 bool E2EStore::StartCardServer(const QStringList& extra)

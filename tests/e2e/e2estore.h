@@ -80,6 +80,10 @@ public:
     // points the store's card front-end (yckqzj) at it. False with Error().
     // `extra` goes to qiantai-cardd as further arguments.
     bool StartCardServer(const QStringList& extra = {});
+    // Writes the terminal simulator's configuration (JSON) and points the
+    // environment the host inherits at it, until this store goes. False
+    // with Error().
+    bool ConfigureTerminal(const QString& json);
     QString CardsFile() const { return Path(QStringLiteral("cards.db")); }
     // A statement on the card server's database file.
     QList<QStringList> QueryCards(const QString& sql);
@@ -95,6 +99,7 @@ private:
     QTemporaryDir dir_;
     bool ok_ = false;
     QString error_;
+    bool terminalConfigured_ = false;
     QMap<QString, QMap<QString, QString>> ini_;
     std::unique_ptr<QProcess> cardd_;
 };
