@@ -44,13 +44,10 @@ QString BankCard(const QString& amount)
         .arg(amount, Swipe(QStringLiteral("6222020000000001")));
 }
 
-// F10 "[4] 退货" with supervisor 0002's grant and the sale's number; `then`
-// on the return screen.
-QString StartReturn(const QString& original, const QString& then)
+// A return authorized by supervisor 0002; `then` follows on the return screen.
+QString SupervisedReturn(const QString& original, const QString& then)
 {
-    return QStringLiteral("<F10><waitfor frmSysTool>4<Enter><waitfor frmGrant>0002<Enter>0002<Enter>"
-                          "<waitfor frmInputQuery>") +
-           original + QStringLiteral("<Enter><waitfor frmReturn>") + then + QStringLiteral("\n");
+    return qiantai::test::StartReturn(original, true, QStringLiteral("<waitfor frmReturn>") + then);
 }
 
 // The mixed sale: 438.00 = 300.00 bank card + 100.00 member card + 38.00
@@ -62,14 +59,6 @@ QString MixedSale()
                           "100<Enter><waitfor Value_0005 100.00><waitfor frmSelectZffs>\n"
                           "1<Enter><waitfor frmFkje>38<Enter><waitfor Zlje_Value 0.00>\n"
                           "<Enter><waitfor frmSelect>\n");
-}
-
-const char* const LeaveModule = "<Esc><waitfor frmInfo><Enter>\n";
-
-QString Quantity(const QString& typed)
-{
-    return QStringLiteral("<Enter><waitfor frmInputQuery><End><Backspace><Backspace><Backspace><Backspace>") +
-           typed + QStringLiteral("<Enter>");
 }
 
 class CardReturnsEndToEnd : public ::testing::Test {
@@ -161,13 +150,13 @@ TEST_F(CardReturnsEndToEnd, AMixedSaleIsReturnedInPartsEachKindUpToWhatItPaid)
     const QString sale = QStringLiteral("0000000001");
     const QString keys =
         MixedSale() + qiantai::test::BeginSale() +
-        StartReturn(sale,
-                    Quantity(QStringLiteral("1")) +
-                        QStringLiteral("<waitfor returnTotal 退款合计：219.00><F1><waitfor returnRefunds>") +
-                        Dump(QStringLiteral("first.txt")) + QStringLiteral("<Enter><wait 500>")) +
-        StartReturn(sale, QStringLiteral("<F1><waitfor returnRefunds>") + Dump(QStringLiteral("second.txt")) +
-                              QStringLiteral("<Enter><wait 500>")) +
-        QString::fromUtf8(LeaveModule);
+        SupervisedReturn(
+            sale, qiantai::test::ReturnQuantity(QStringLiteral("1")) +
+                      QStringLiteral("<waitfor returnTotal 退款合计：219.00><F1><waitfor returnRefunds>") +
+                      Dump(QStringLiteral("first.txt")) + QStringLiteral("<Enter><wait 500>")) +
+        SupervisedReturn(sale, QStringLiteral("<F1><waitfor returnRefunds>") +
+                                   Dump(QStringLiteral("second.txt")) + QStringLiteral("<Enter><wait 500>")) +
+        qiantai::test::LeaveFromPicker();
     const HostRun run = store_->RunHost(QStringLiteral("0001"), QStringLiteral("0001"), keys);
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
 
@@ -235,7 +224,7 @@ TEST_F(CardReturnsEndToEnd, ABankCardRefundMadeBeforeTheTillStoppedIsNotMadeAgai
     // refund in: the terminal refunds once, the return records it.
     const QString sale = QStringLiteral("0000000001");
     HostRun run = store_->RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
-                                  MixedSale() + QString::fromUtf8(LeaveModule));
+                                  MixedSale() + qiantai::test::LeaveFromPicker());
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     const QString setFrontEnd =
         QStringLiteral("UPDATE tbSysmsg SET f_Csz = '%1' WHERE lower(f_Csmc) = 'yckqzj'");
@@ -244,10 +233,10 @@ TEST_F(CardReturnsEndToEnd, ABankCardRefundMadeBeforeTheTillStoppedIsNotMadeAgai
     const QString refunds = QStringLiteral("退信用卡：300.00  退会员卡：100.00  退现金：38.00");
     run = store_->RunHost(QStringLiteral("0001"), QStringLiteral("0001"),
                           qiantai::test::BeginSale() +
-                              StartReturn(sale, QStringLiteral("<F1><waitfor returnRefunds %1><Enter>"
-                                                               "<waitfor message>")
-                                                        .arg(refunds) +
-                                                    Dump(QStringLiteral("stopped.txt"))));
+                              SupervisedReturn(sale, QStringLiteral("<F1><waitfor returnRefunds %1><Enter>"
+                                                                    "<waitfor message>")
+                                                             .arg(refunds) +
+                                                         Dump(QStringLiteral("stopped.txt"))));
     EXPECT_EQ(run.status, 3) << run.output.toStdString();
     const QString stopped = Read(QStringLiteral("stopped.txt")).Label(QStringLiteral("message"));
     EXPECT_TRUE(stopped.contains(QStringLiteral("会员卡退款失败"))) << stopped.toStdString();
@@ -258,9 +247,9 @@ TEST_F(CardReturnsEndToEnd, ABankCardRefundMadeBeforeTheTillStoppedIsNotMadeAgai
     run = store_->RunHost(
         QStringLiteral("0001"), QStringLiteral("0001"),
         qiantai::test::BeginSale() +
-            StartReturn(sale,
-                        QStringLiteral("<F1><waitfor returnRefunds %1><Enter><wait 500>").arg(refunds)) +
-            QString::fromUtf8(LeaveModule));
+            SupervisedReturn(sale,
+                             QStringLiteral("<F1><waitfor returnRefunds %1><Enter><wait 500>").arg(refunds)) +
+            qiantai::test::LeaveFromPicker());
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
     const QStringList returns = Returns();
     ASSERT_EQ(returns.size(), 1) << run.output.toStdString();
@@ -302,16 +291,16 @@ TEST_F(CardReturnsEndToEnd, ABankCardRefundGoesToCashOnlyWithASupervisorsGrant)
             "<Enter><waitfor Zlje_Value 0.00>\n<Enter><waitfor frmSelect>\n")
             .arg(Swipe(QStringLiteral("6222020000000001"))) +
         qiantai::test::BeginSale() +
-        StartReturn(sale,
-                    QStringLiteral("<F1><waitfor returnRefunds 退信用卡：438.00>"
-                                   "<F5><waitfor frmInfo><Enter><waitfor frmGrant>0001<Enter>0001<Enter>"
-                                   "<waitfor frmInfo>") +
-                        Dump(QStringLiteral("self.txt")) +
-                        QStringLiteral("<Enter><wait 200><Esc><wait 200>"
-                                       "<F5><waitfor frmInfo><Enter><waitfor frmGrant>0002<Enter>0002<Enter>"
-                                       "<waitfor returnRefunds 退现金：438.00>") +
-                        Dump(QStringLiteral("moved.txt")) + QStringLiteral("<Enter><wait 500>")) +
-        QString::fromUtf8(LeaveModule);
+        SupervisedReturn(
+            sale, QStringLiteral("<F1><waitfor returnRefunds 退信用卡：438.00>"
+                                 "<F5><waitfor frmInfo><Enter><waitfor frmGrant>0001<Enter>0001<Enter>"
+                                 "<waitfor frmInfo>") +
+                      Dump(QStringLiteral("self.txt")) +
+                      QStringLiteral("<Enter><wait 200><Esc><wait 200>"
+                                     "<F5><waitfor frmInfo><Enter><waitfor frmGrant>0002<Enter>0002<Enter>"
+                                     "<waitfor returnRefunds 退现金：438.00>") +
+                      Dump(QStringLiteral("moved.txt")) + QStringLiteral("<Enter><wait 500>")) +
+        qiantai::test::LeaveFromPicker();
     const HostRun run = store_->RunHost(QStringLiteral("0001"), QStringLiteral("0001"), keys);
     ASSERT_EQ(run.status, 0) << run.output.toStdString();
 

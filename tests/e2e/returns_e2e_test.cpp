@@ -17,7 +17,9 @@ using qiantai::GbkWidth;
 using qiantai::test::E2EStore;
 using qiantai::test::HostRun;
 using qiantai::test::LoopbackReceiver;
+using qiantai::test::ReturnQuantity;
 using qiantai::test::ScreenDump;
+using qiantai::test::StartReturn;
 
 namespace {
 
@@ -30,23 +32,6 @@ QString CashSaleOfTwo()
                           "<F1><waitfor frmKhxx><Enter><waitfor frmSelectZffs>\n"
                           "<Enter><waitfor frmFkje>6000<Enter><waitfor Fkje_Value 6000.00>\n"
                           "<Enter><waitfor frmSelect>\n");
-}
-
-// F10 "[4] 退货" on the empty sales screen, supervisor 0002 authorizing it
-// when `supervisor`, and the original's number; `then` follows.
-QString StartReturn(const QString& original, bool supervisor, const QString& then)
-{
-    return QStringLiteral("<F10><waitfor frmSysTool>4<Enter>") +
-           (supervisor ? QStringLiteral("<waitfor frmGrant>0002<Enter>0002<Enter>") : QString()) +
-           QStringLiteral("<waitfor frmInputQuery>") + original + QStringLiteral("<Enter>") + then +
-           QStringLiteral("\n");
-}
-
-// On the return screen: the first line's quantity typed anew.
-QString Quantity(const QString& typed)
-{
-    return QStringLiteral("<Enter><waitfor frmInputQuery><End><Backspace><Backspace><Backspace><Backspace>") +
-           typed + QStringLiteral("<Enter>");
 }
 
 QString Dump(E2EStore& store, const QString& name)
@@ -99,12 +84,12 @@ TEST(ReturnsEndToEnd, ACashSaleIsReturnedOneUnitAtATimeAndNeverMoreThanSold)
         CashSaleOfTwo() + qiantai::test::BeginSale() +
         StartReturn(sale, true,
                     QStringLiteral("<waitfor frmReturn>") + Dump(store, QStringLiteral("opened.txt")) +
-                        Quantity("1") +
+                        ReturnQuantity("1") +
                         QStringLiteral("<waitfor returnTotal 退款合计：2999.00><F1><waitfor returnRefunds>") +
                         Dump(store, QStringLiteral("refund.txt")) + QStringLiteral("<Enter><wait 300>")) +
         StartReturn(sale, true,
                     QStringLiteral("<waitfor frmReturn>") + Dump(store, QStringLiteral("second.txt")) +
-                        Quantity("2") + QStringLiteral("<waitfor frmInfo>") +
+                        ReturnQuantity("2") + QStringLiteral("<waitfor frmInfo>") +
                         Dump(store, QStringLiteral("refused.txt")) +
                         QStringLiteral("<Enter><wait 100><F1><waitfor returnRefunds><Enter><wait 300>")) +
         StartReturn(sale, true,

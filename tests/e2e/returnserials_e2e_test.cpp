@@ -48,14 +48,14 @@ TEST(ReturnSerialsEndToEnd, AUnitIsReturnedByItsSerialAndSoldAgain)
     // (supervisor 0002 authorizes the return); then that unit sells again.
     const QString keys =
         Begin + SellWashers({"RT-1", "RT-2"}, QStringLiteral("8000")) + Begin +
-        QStringLiteral(
-            "<F10><waitfor frmSysTool>4<Enter><waitfor frmGrant>0002<Enter>0002<Enter>"
-            "<waitfor frmInputQuery>0000000001<Enter><waitfor frmReturn>"
-            "<Enter><waitfor frmInputQuery><End><Backspace><Backspace><Backspace><Backspace>1<Enter>"
-            "<waitfor frmInputXlh><waitfor edtXlh1>RT-9<Enter><waitfor frmInfo>") +
-        Dump(store, QStringLiteral("wrong.txt")) + QStringLiteral("<Enter><wait 200>rt-1<Enter><wait 200>") +
-        Dump(store, QStringLiteral("taken.txt")) +
-        QStringLiteral("<F1><waitfor returnRefunds><Enter><wait 300>\n") +
+        qiantai::test::StartReturn(
+            QStringLiteral("0000000001"), true,
+            QStringLiteral("<waitfor frmReturn>") + qiantai::test::ReturnQuantity(QStringLiteral("1")) +
+                QStringLiteral("<waitfor frmInputXlh><waitfor edtXlh1>RT-9<Enter><waitfor frmInfo>") +
+                Dump(store, QStringLiteral("wrong.txt")) +
+                QStringLiteral("<Enter><wait 200>rt-1<Enter><wait 200>") +
+                Dump(store, QStringLiteral("taken.txt")) +
+                QStringLiteral("<F1><waitfor returnRefunds><Enter><wait 300>")) +
         SellWashers({"RT-1"}, QStringLiteral("4000")) + qiantai::test::LeaveFromPicker();
     const HostRun run = store.RunHost(QStringLiteral("0001"), QStringLiteral("0001"), keys);
     ASSERT_EQ(run.status, 0) << run.output.toStdString();

@@ -31,4 +31,21 @@ inline QString DeleteAllAndLeave()
     return QStringLiteral("<F5><waitfor frmInfo><Enter><wait 100><Esc><waitfor frmInfo><Enter>\n");
 }
 
+// F10 "[4] 退货" on the empty sales screen, supervisor 0002 authorizing it
+// when `supervisor`, and the original's number; `then` follows.
+inline QString StartReturn(const QString& original, bool supervisor, const QString& then)
+{
+    return QStringLiteral("<F10><waitfor frmSysTool>4<Enter>") +
+           (supervisor ? QStringLiteral("<waitfor frmGrant>0002<Enter>0002<Enter>") : QString()) +
+           QStringLiteral("<waitfor frmInputQuery>") + original + QStringLiteral("<Enter>") + then +
+           QStringLiteral("\n");
+}
+
+// On the return screen: the current line's quantity typed anew.
+inline QString ReturnQuantity(const QString& typed)
+{
+    return QStringLiteral("<Enter><waitfor frmInputQuery><End><Backspace><Backspace><Backspace><Backspace>") +
+           typed + QStringLiteral("<Enter>");
+}
+
 } // namespace qiantai::test
