@@ -143,11 +143,18 @@ bool InsertJournal(Connection& c, const QString& key, const QString& type, const
     return FindJournal(c, key, id, error);
 }
 
-ChargeAnswer Replayed(qint64 id)
+// Done, booked as journal row `id`.
+ChargeAnswer Booked(qint64 id)
 {
     ChargeAnswer a;
     a.outcome = Outcome::Done;
     a.journalId = id;
+    return a;
+}
+
+ChargeAnswer Replayed(qint64 id)
+{
+    ChargeAnswer a = Booked(id);
     a.replayed = true;
     return a;
 }
@@ -253,10 +260,7 @@ ChargeAnswer ChargeOnce(const StoreLocation& location, const Charge& charge, con
     }
     if (!t.c.commit())
         return t.fail(t.c.lastError());
-    ChargeAnswer a;
-    a.outcome = Outcome::Done;
-    a.journalId = id;
-    return a;
+    return Booked(id);
 }
 
 // Commits when `done`, else rolls back and fails with `error`, the failed
@@ -321,10 +325,7 @@ ChargeAnswer GiveBack(const StoreLocation& location, const QString& paymentId, c
         return t.fail(t.c.lastError());
     qCInfo(lcCardServer).noquote() << "journal" << row.id << "given back for"
                                    << (till ? LogText(*till) : QStringLiteral("the store"));
-    ChargeAnswer a;
-    a.outcome = Outcome::Done;
-    a.journalId = row.id;
-    return a;
+    return Booked(row.id);
 }
 
 } // namespace
@@ -879,10 +880,7 @@ ChargeAnswer CardStore::refundCharge(const Refund& refund)
         return t.fail(t.error);
     if (!t.c.commit())
         return t.fail(t.c.lastError());
-    ChargeAnswer a;
-    a.outcome = Outcome::Done;
-    a.journalId = id;
-    return a;
+    return Booked(id);
 }
 
 ChargeAnswer CardStore::reverseJournal(qint64 journalId, const QString& who)
