@@ -10,6 +10,7 @@
 #include "hostcalls/hostservice.h"
 #include "sale/packets.h"
 #include "sale/salesession.h"
+#include "screens/cards/cardpayrules.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -299,13 +300,10 @@ ReturnCardRefunds::Outcome ReturnCardRefunds::bankCard(const ReturnRefund& refun
         record.f_Bmbm = context_.department;
         record.f_Djh = context_.returnNumber;
         record.f_Rzrq = context_.hostDate;
-        record.f_Jydm = response.transactionCode();
-        record.f_Khxx = MaskCardNumbersIn(response.khxx);
-        record.f_Jyje = QString::number(-fen);
+        ApplyCardResponse(record, response, double(fen) / 100.0);
+        record.f_Jyje = QString::number(-fen); // a refund: negative fen
         record.f_Jysk = now.toString(QStringLiteral("HHmmss"));
         record.f_Jyrq = now.toString(QStringLiteral("MMdd"));
-        record.f_2gxx = MaskCardNumbersIn(response.gxx2);
-        record.f_3gxx = MaskCardNumbersIn(response.gxx3);
         record.f_Poslsh = record.f_2gxx;
         record.f_YposLsh = part.serial;
         bankDone_[part.reference] += fen;
