@@ -7,6 +7,7 @@
 #include "base/numbertext.h"
 #include "devices/cardfrontendstation.h"
 #include "devices/cardrequest.h"
+#include "hostcalls/hostmessage.h"
 #include "hostcalls/hostservice.h"
 #include "sale/packets.h"
 #include "sale/salesession.h"
@@ -37,11 +38,8 @@ public:
     Result<> registerBankRefund(const contract::RegisterCardRefund::Request& request) override
     {
         HostService host(host_);
-        if (!host.RegisterCardRefund(request)) {
-            const QVariant e = host.lastError();
-            return Failure{e.typeId() == QMetaType::QStringList ? e.toStringList().join(QLatin1Char(' '))
-                                                                : e.toString()};
-        }
+        if (!host.RegisterCardRefund(request))
+            return Failure{HostMessageText(host.lastError())};
         return {};
     }
     CardTerminalResult transact(const QByteArray& request) override { return terminal_.transact(request); }
@@ -344,10 +342,7 @@ ReturnCardRefunds::Outcome ReturnCardRefunds::memberCard(const ReturnRefund& ref
         return {};
     case CardFrontEndStatus::Refused:
         return Stopped(Status::Refused, refund,
-                       QStringLiteral("会员卡退款被拒绝：") +
-                           (r.refusal.typeId() == QMetaType::QStringList
-                                ? r.refusal.toStringList().join(QLatin1Char(' '))
-                                : r.refusal.toString()));
+                       QStringLiteral("会员卡退款被拒绝：") + HostMessageText(r.refusal));
     case CardFrontEndStatus::ConnectionFailed:
         // Never reached the front-end: nothing went back.
         return Stopped(Status::Refused, refund, QStringLiteral("会员卡退款失败：") + r.error);
