@@ -45,6 +45,42 @@ bool HolderOf(Database& store, const QString& product, const QString& serial, QS
     return true;
 }
 
+// The packet has each of `columns`.
+bool HasColumns(const DataPacket& p, std::initializer_list<const char*> columns, QString* message)
+{
+    for (const char* c : columns)
+        if (!p.hasColumn(QString::fromLatin1(c)))
+            return Refuse(message, QStringLiteral("序列号明细缺少列：") + QString::fromLatin1(c));
+    return true;
+}
+
+QString UnitRow(int r)
+{
+    return QStringLiteral("序列号明细第%1行").arg(r + 1);
+}
+
+// Row `r` of a units packet: its line (f_Dnxh), a whole number below
+// `lines`, else refused with `badLine` after the row's name.
+bool ReadUnitLine(const DataPacket& p, int r, int lines, const QString& badLine, int* line, QString* message)
+{
+    bool isNumber = false;
+    const double place = p.value(r, QStringLiteral("f_Dnxh")).toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(place) || place != std::trunc(place) || place < 0 || place >= lines)
+        return Refuse(message, UnitRow(r) + badLine);
+    *line = int(place);
+    return true;
+}
+
+// Row `r` of a units packet: its serial (f_Xlh), normalised and checked.
+bool ReadUnitSerial(const DataPacket& p, int r, QString* serial, QString* message)
+{
+    *serial = NormalisedSerial(p.value(r, QStringLiteral("f_Xlh")).toString());
+    const SerialTextFault fault = CheckSerialText(*serial);
+    if (fault != SerialTextFault::None)
+        return Refuse(message, UnitRow(r) + QStringLiteral("：") + SerialTextFaultMessage(fault));
+    return true;
+}
+
 } // namespace
 
 bool ReadSoldSerials(const QVariant& packet, const DataPacket& lines, QList<SoldSerial>* out,
@@ -57,26 +93,19 @@ bool ReadSoldSerials(const QVariant& packet, const DataPacket& lines, QList<Sold
     const DataPacket p = packetFromVariant(packet, &ok);
     if (!ok)
         return Refuse(message, QStringLiteral("付款资料的第6项不是序列号明细"));
-    for (const char* c : {"f_Dnxh", "f_Spbm", "f_Xlh"})
-        if (!p.hasColumn(QString::fromLatin1(c)))
-            return Refuse(message, QStringLiteral("序列号明细缺少列：") + QString::fromLatin1(c));
+    if (!HasColumns(p, {"f_Dnxh", "f_Spbm", "f_Xlh"}, message))
+        return false;
     QSet<QString> seen;
     for (int r = 0; r < p.rowCount(); ++r) {
-        const QString row = QStringLiteral("序列号明细第%1行").arg(r + 1);
-        bool isNumber = false;
-        const double place = p.value(r, QStringLiteral("f_Dnxh")).toDouble(&isNumber);
-        if (!isNumber || !std::isfinite(place) || place != std::trunc(place) || place < 0 ||
-            place >= lines.rowCount())
-            return Refuse(message, row + QStringLiteral("的行号不是销售明细中的一行"));
         SoldSerial s;
-        s.line = int(place);
+        if (!ReadUnitLine(p, r, lines.rowCount(), QStringLiteral("的行号不是销售明细中的一行"), &s.line,
+                          message))
+            return false;
         s.product = p.value(r, QStringLiteral("f_Spbm")).toString().trimmed();
         if (s.product != lines.value(s.line, QStringLiteral("f_Spbm")).toString().trimmed())
-            return Refuse(message, row + QStringLiteral("的商品与销售明细第%1行不同").arg(s.line + 1));
-        s.serial = NormalisedSerial(p.value(r, QStringLiteral("f_Xlh")).toString());
-        const SerialTextFault fault = CheckSerialText(s.serial);
-        if (fault != SerialTextFault::None)
-            return Refuse(message, row + QStringLiteral("：") + SerialTextFaultMessage(fault));
+            return Refuse(message, UnitRow(r) + QStringLiteral("的商品与销售明细第%1行不同").arg(s.line + 1));
+        if (!ReadUnitSerial(p, r, &s.serial, message))
+            return false;
         if (seen.contains(s.product + QLatin1Char('\x1f') + s.serial))
             return Refuse(message, QStringLiteral("序列号") + s.serial + QStringLiteral("在本单中重复"));
         seen.insert(s.product + QLatin1Char('\x1f') + s.serial);
@@ -187,19 +216,14 @@ bool ReadReturnedUnits(const DataPacket& packet, QList<ReturnedUnit>* out, QStri
     out->clear();
     if (packet.rowCount() == 0)
         return true;
-    for (const char* c : {"f_Dnxh", "f_Xlh"})
-        if (!packet.hasColumn(QString::fromLatin1(c)))
-            return Refuse(message, QStringLiteral("序列号明细缺少列：") + QString::fromLatin1(c));
+    if (!HasColumns(packet, {"f_Dnxh", "f_Xlh"}, message))
+        return false;
     for (int r = 0; r < packet.rowCount(); ++r) {
-        const QString row = QStringLiteral("序列号明细第%1行").arg(r + 1);
-        bool isNumber = false;
-        const double line = packet.value(r, QStringLiteral("f_Dnxh")).toDouble(&isNumber);
-        if (!isNumber || !std::isfinite(line) || line != std::trunc(line) || line < 0 || line > 1e6)
-            return Refuse(message, row + QStringLiteral("的原单行号不正确"));
-        ReturnedUnit u{int(line), NormalisedSerial(packet.value(r, QStringLiteral("f_Xlh")).toString())};
-        const SerialTextFault fault = CheckSerialText(u.serial);
-        if (fault != SerialTextFault::None)
-            return Refuse(message, row + QStringLiteral("：") + SerialTextFaultMessage(fault));
+        ReturnedUnit u;
+        // The original's lines are checked against the sale later.
+        if (!ReadUnitLine(packet, r, 1000001, QStringLiteral("的原单行号不正确"), &u.line, message) ||
+            !ReadUnitSerial(packet, r, &u.serial, message))
+            return false;
         out->append(u);
     }
     return true;
